@@ -7,6 +7,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -23,12 +24,24 @@ Hooks &hooks()
     return value;
 }
 
+std::atomic<KRLocationManager *> &createdSharedManager()
+{
+    static std::atomic<KRLocationManager *> manager { nullptr };
+    return manager;
+}
+
 } // namespace
 
 KRLocationManager &KRLocationManager::sharedManager()
 {
     static KRLocationManager manager;
+    createdSharedManager().store(&manager, std::memory_order_release);
     return manager;
+}
+
+KRLocationManager *KRLocationManager::sharedManagerIfCreated()
+{
+    return createdSharedManager().load(std::memory_order_acquire);
 }
 
 void KRLocationManager::setCurrentLocationHandler(std::function<void(const platform::LocationPtr &)> handler)

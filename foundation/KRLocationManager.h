@@ -43,6 +43,9 @@ public:
     static constexpr std::chrono::seconds RestartDelay { 60 };
 
     static KRLocationManager &sharedManager();
+    // The shared one if it was made, else null: for leaving it without starting the position
+    // service (which loads its plug-ins) just to be removed from it.
+    static KRLocationManager *sharedManagerIfCreated();
 
     // Where each kept fix goes: the print-location service fills this at start-up.
     static void setCurrentLocationHandler(std::function<void(const platform::LocationPtr &)> handler);

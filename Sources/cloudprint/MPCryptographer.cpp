@@ -1,5 +1,7 @@
 #include "MPCryptographer.h"
 
+#include <QtCore/QThreadPool>
+
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
@@ -62,6 +64,11 @@ QByteArray MPCryptographer::createDESKeyWithKey(const QByteArray &key)
     for (int i = 0; i < 8; ++i)
         desKey[i] = static_cast<char>(((bits >> (49 - 7 * i)) & 0x7f) << 1);
     return desKey;
+}
+
+void MPCryptographer::prepareInBackground()
+{
+    QThreadPool::globalInstance()->start([] { mpCryptographerDESCipher(); });
 }
 
 QByteArray MPCryptographer::encryptData(const QByteArray &data, const QByteArray &key)

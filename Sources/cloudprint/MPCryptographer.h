@@ -9,6 +9,10 @@ class MPCryptographer
 public:
     static constexpr qsizetype MaxOutputLength = 1024;
 
+    // Loads the cipher's provider now, on a worker thread, so that the first sealing on the
+    // interface thread does not wait for it.
+    static void prepareInBackground();
+
     static QByteArray encryptData(const QByteArray &data, const QByteArray &key);
     static QByteArray decryptData(const QByteArray &data, const QByteArray &key);
 

@@ -5,6 +5,7 @@
 #include "MPOAuthServiceProvider.h"
 #include "MPOAuthSignatureProvider.h"
 
+#include "MPCryptographer.h"
 #include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/MPXMLCoder.h"
 #include "foundation/StringExtension.h"
@@ -35,6 +36,8 @@ void MPOAuth1Center::load()
         store.registerKeychainItem(KRKeychainItemWrapper::createWithAccount(AccessTokenAccount));
         store.registerKeychainItem(KRKeychainItemWrapper::createWithAccount(RequestTokenAccount));
         migrateCredentialsIfNeeded();
+        // Tokens are sealed on the interface thread when they arrive.
+        MPCryptographer::prepareInBackground();
     });
 }
 
@@ -245,9 +248,10 @@ void MPOAuth1Center::signOut()
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
     defaults.removeObjectForKey(VerificationCodeDefaultsKey);
     defaults.synchronize();
+    // The tokens are held here; the keychain is written off the interface thread, in order.
     KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
-    store.setObject(QByteArray(), AccessTokenAccount);
-    store.setObject(QByteArray(), RequestTokenAccount);
+    store.setObjectInBackground(QByteArray(), AccessTokenAccount);
+    store.setObjectInBackground(QByteArray(), RequestTokenAccount);
     setAccessToken(nullptr);
     setRequestToken(nullptr);
     {
@@ -397,7 +401,7 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler 
         signOut();
         setEmailAddress(pending);
         setRequestToken(token);
-        KRCredentialsStoreManager::sharedCredentialsStoreManager().setObject(
+        KRCredentialsStoreManager::sharedCredentialsStoreManager().setObjectInBackground(
             token->archivedData(), RequestTokenAccount);
         notifyListeners(&MPOAuthCenterDelegate::OAuthCenterRequiredVerificationCode);
         m_emailVerificationAddress.clear();
@@ -412,9 +416,9 @@ void MPOAuth1Center::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler 
     }
     KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
     setRequestToken(nullptr);
-    store.setObject(QByteArray(), RequestTokenAccount);
+    store.setObjectInBackground(QByteArray(), RequestTokenAccount);
     setAccessToken(token);
-    store.setObject(token->archivedData(), AccessTokenAccount);
+    store.setObjectInBackground(token->archivedData(), AccessTokenAccount);
     // The code has served its purpose; it is not kept once signed in.
     setVerificationCode(QString());
     notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFinishAuthorization);

@@ -40,7 +40,8 @@ KRMSRPrintersListViewController::~KRMSRPrintersListViewController()
 {
     if (m_accountManager)
         m_accountManager->removeDelegate(this);
-    KRLocationManager::sharedManager().removeDelegate(this);
+    if (KRLocationManager *locations = KRLocationManager::sharedManagerIfCreated())
+        locations->removeDelegate(this);
     if (m_mapViewController)
         m_mapViewController->setDelegate(nullptr);
     QObject::disconnect(m_foregroundConnection);
@@ -128,9 +129,8 @@ void KRMSRPrintersListViewController::setActive(bool active)
     if (active == isActive())
         return;
     KRPrintersListViewController::setActive(active);
-    KRLocationManager &locations = KRLocationManager::sharedManager();
     if (active) {
-        locations.addDelegate(this);
+        KRLocationManager::sharedManager().addDelegate(this);
         startRefreshingIfNeeded();
         const bool searching = printLocations().isSearchingForMSRServices(*printersManager());
         setRefreshing(searching);
@@ -142,7 +142,8 @@ void KRMSRPrintersListViewController::setActive(bool active)
         m_foregroundConnection = QObject::connect(platform::Application::shared(),
             &platform::Application::willEnterForeground, this, [this] { applicationWillEnterForeground(); });
     } else {
-        locations.removeDelegate(this);
+        if (KRLocationManager *locations = KRLocationManager::sharedManagerIfCreated())
+            locations->removeDelegate(this);
         if (const auto accounts = std::exchange(m_accountManager, nullptr))
             accounts->removeDelegate(this);
         stopSearchStringSearch();

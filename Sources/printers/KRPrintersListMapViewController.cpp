@@ -26,7 +26,8 @@ KRPrintersListMapViewController::~KRPrintersListMapViewController()
     cancelRegionUpdate();
     if (m_printersList)
         m_printersList->removeDelegate(this);
-    KRLocationManager::sharedManager().removeDelegate(this);
+    if (KRLocationManager *locations = KRLocationManager::sharedManagerIfCreated())
+        locations->removeDelegate(this);
     if (m_printerCalloutViewController)
         m_printerCalloutViewController->setDelegate(nullptr);
     if (isViewLoaded()) {

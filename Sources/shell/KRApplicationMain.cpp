@@ -18,8 +18,10 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
+#include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
+#include <QtNetwork/QSslConfiguration>
 
 KRApplicationMain::KRApplicationMain(platform::Application *application)
     : m_delegate(std::make_unique<KRApplicationDelegate>(application))
@@ -86,6 +88,8 @@ void KRApplicationMain::launch()
     NavigationBarCustomHeight::install();
     // The first document opened would otherwise wait for the PDF library's settings.
     GBPDFLibrary::keepSettingsInBackground();
+    // Nor the first request for the TLS library's loading and its default configuration.
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
     auto *window = new platform::ui::Window;
     window->setWindowTitle(QStringLiteral("Orvio"));
     window->setRootViewController(std::make_shared<KRRootViewController>());

@@ -1,12 +1,16 @@
 #include "platform/web/OfficeDocumentConverter.h"
 
+#include "platform/StandardPaths.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
+#include <QtCore/QUuid>
 
 #include <signal.h>
 #include <unistd.h>
@@ -23,6 +27,21 @@ QString &programOverride()
 
 const QString DocumentName = QStringLiteral("document");
 const QString ProfileFolderName = QStringLiteral("profile");
+
+// A used profile holds hundreds of the suite's files: it leaves its place at once, moved into the
+// private temporary folder, and is removed there on a worker thread.
+void discardProfile(const QString &path)
+{
+    if (!QFileInfo(path).isDir())
+        return;
+    const QString aside = StandardPaths::temporaryDirectory() + QStringLiteral("/discarded-office-profile-")
+        + QUuid::createUuid().toString(QUuid::Id128);
+    if (!QDir().rename(path, aside)) {
+        QDir(path).removeRecursively();
+        return;
+    }
+    QThreadPool::globalInstance()->start([aside] { QDir(aside).removeRecursively(); });
+}
 
 ErrorPtr converterError(OfficeDocumentConverter::ErrorCode code, const QString &description)
 {
@@ -115,7 +134,7 @@ void OfficeDocumentConverter::convert(const QString &inputPath, const QString &e
         m_process, &QProcess::finished, this,
         [this, copyPath, profilePath, outputPath](int exitCode, QProcess::ExitStatus status) {
             QFile::remove(copyPath);
-            QDir(profilePath).removeRecursively();
+            discardProfile(profilePath);
             const QString &pdfPath = outputPath;
             if (status != QProcess::NormalExit || exitCode != 0)
                 finish({}, converterError(Failed, QStringLiteral("The office document converter failed.")));
@@ -155,7 +174,7 @@ void OfficeDocumentConverter::stopProcess()
         process->kill();
         process->waitForFinished(5000);
     }
-    QDir(QDir(m_workFolder).filePath(ProfileFolderName)).removeRecursively();
+    discardProfile(QDir(m_workFolder).filePath(ProfileFolderName));
     // It may be the sender of the signal being handled, and must outlive this object then.
     process->setParent(nullptr);
     process->deleteLater();

@@ -8,6 +8,7 @@
 #include "Sources/ui/KRApplicationSettingsUIBuilder.h"
 #include "documents/Processors/KRPrintProcessorsContext.h"
 #include "foundation/KRCredentialsStoreManager.h"
+#include "foundation/KRKeychainItemWrapper.h"
 #include "foundation/KRResetAppDataHandler.h"
 #include "foundation/MPNetworkTasksManager.h"
 #include "platform/Scheduler.h"
@@ -19,6 +20,8 @@
 
 #include <atomic>
 #include <thread>
+
+#include <QtCore/QSemaphore>
 
 namespace {
 
@@ -201,6 +204,43 @@ TEST_F(MPOAuthCenterTest, SignsInWithTheMailedCodeAndSurvivesARestart)
     EXPECT_EQ(parsed.parameters.value("oauth_token"), issued);
     EXPECT_TRUE(header.contains(QStringLiteral(",oauth_token=\"") + issued + QLatin1Char('"')));
     EXPECT_FALSE(parsed.parameters.contains("oauth_verifier"));
+}
+
+TEST_F(MPOAuthCenterTest, SignInAndSignOutNeverWaitForTheKeychainYetWriteItInOrder)
+{
+    makeCenter();
+    const int writesBefore = oauthtest::keychain().writeCount();
+    // The keychain's write thread is held: a token written on the interface thread would wait
+    // here (until the guard lets it through) and the sign-in would find the keychain written.
+    QSemaphore gate;
+    platform::queueKeychainWrite([&gate] { gate.tryAcquire(1, 20000); });
+    signIn(QStringLiteral("hal@example.com"));
+    EXPECT_EQ(oauthtest::keychain().writeCount(), writesBefore);
+    const KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
+    const QByteArray held = store.objectForKeyedSubscript(MPOAuth1Center::AccessTokenAccount);
+    ASSERT_FALSE(held.isEmpty());
+    EXPECT_TRUE(store.objectForKeyedSubscript(MPOAuth1Center::RequestTokenAccount).isEmpty());
+
+    // Once let through, the keychain itself holds what the sign-in left last: the access token,
+    // the request token emptied after it was set.
+    gate.release();
+    platform::waitForKeychainWrites();
+    const auto read = [](const QString &account) {
+        return KRKeychainItemWrapper::createWithAccount(account)->objectForKey(platform::kSecValueData).toByteArray();
+    };
+    EXPECT_EQ(read(MPOAuth1Center::AccessTokenAccount), held);
+    EXPECT_TRUE(read(MPOAuth1Center::RequestTokenAccount).isEmpty());
+
+    // Signing out empties both the same way.
+    const int writesSignedIn = oauthtest::keychain().writeCount();
+    platform::queueKeychainWrite([&gate] { gate.tryAcquire(1, 20000); });
+    center->invalidate();
+    EXPECT_EQ(oauthtest::keychain().writeCount(), writesSignedIn);
+    EXPECT_TRUE(store.objectForKeyedSubscript(MPOAuth1Center::AccessTokenAccount).isEmpty());
+    gate.release();
+    platform::waitForKeychainWrites();
+    EXPECT_TRUE(read(MPOAuth1Center::AccessTokenAccount).isEmpty());
+    EXPECT_TRUE(read(MPOAuth1Center::RequestTokenAccount).isEmpty());
 }
 
 TEST_F(MPOAuthCenterTest, AwaitingCodeSurvivesARestartAndALinkCompletesIt)

@@ -195,7 +195,36 @@ protected:
     testsupport::ScopedRecordingAnalytics analytics;
 };
 
+// No shared location manager made: a fresh process each time.
+class KRMSRPrintersListLeavingTest : public PrintersUITest
+{
+};
+
 } // namespace
+
+// Leaving the screens without having shown the map or searched near the user does not start the
+// position service (its plug-ins load on the interface thread) only to be removed from it.
+TEST_F(KRMSRPrintersListLeavingTest, ListsAndMapsNeverActiveLeaveThePositionServiceUnmade)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GBPrintersManager manager;
+            {
+                KRMSRPrintersListViewController list(&manager);
+                list.view();
+            }
+            {
+                KRPrintersListMapViewController map(std::make_shared<ScriptedPrintersList>());
+                map.view();
+            }
+            const bool leftUnmade = KRLocationManager::sharedManagerIfCreated() == nullptr;
+            // Once made, it is the one handed out.
+            KRLocationManager &made = KRLocationManager::sharedManager();
+            std::exit(leftUnmade && KRLocationManager::sharedManagerIfCreated() == &made ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 // Map region.
 

@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
@@ -102,6 +103,43 @@ TEST(OfficeDocumentConverterTest, RunsTheConverterOnAPlainNamedCopyWithAPrivateP
     EXPECT_EQ(
         QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { QStringLiteral("document.pdf") });
     EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+}
+
+// The suite's used profile leaves the work folder before the result is told, and is removed off
+// the interface thread, leaving nothing behind; a conversion stopped midway does the same.
+TEST(OfficeDocumentConverterTest, TheUsedProfileIsGoneFromTheWorkFolderAndThenRemoved)
+{
+    const auto discarded = [] {
+        return QDir(StandardPaths::temporaryDirectory())
+            .entryList({ QStringLiteral("discarded-office-profile-*") }, QDir::AllEntries | QDir::Hidden);
+    };
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(discarded().isEmpty());
+    const QString input = writeInput(testsupport::freshFolder() + QStringLiteral("/letter.docx"), "x");
+    const QByteArray fillProfile = "mkdir -p \"$out/profile/user/config\" && for n in 1 2 3 4 5; do echo x > "
+                                   "\"$out/profile/user/config/$n.xcu\"; done\n";
+    {
+        ProgramOverride useFake(fakeConverter(fillProfile + "printf '%%PDF-1.4 fake' > \"$out/document.pdf\""));
+        const QString work = testsupport::freshFolder();
+        OfficeDocumentConverter converter;
+        const Result result = convert(converter, input, QStringLiteral("docx"), work);
+        ASSERT_FALSE(result.error);
+        EXPECT_EQ(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList { QStringLiteral("document.pdf") });
+    }
+    {
+        ProgramOverride useFake(fakeConverter(fillProfile + "touch \"$out/filled\"; sleep 600"));
+        const QString work = testsupport::freshFolder();
+        OfficeDocumentConverter converter;
+        bool told = false;
+        converter.convert(input, QStringLiteral("docx"), work, [&](const QString &, const ErrorPtr &) { told = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(work + QStringLiteral("/filled")); }, 60000));
+        converter.cancel();
+        EXPECT_FALSE(told);
+        EXPECT_FALSE(QFile::exists(work + QStringLiteral("/profile")));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(discarded().isEmpty()) << qPrintable(discarded().join(' '));
 }
 
 TEST(OfficeDocumentConverterTest, FailuresAreReportedWithTheirCode)
