@@ -112,8 +112,8 @@ public:
             return false;
         ++m_generation[path];
         *renamed = ::rename(temporary.c_str(), path.c_str()) == 0;
-        if (*renamed)
-            queueLocked(path);
+        // Even unrenamed: a link just made goes with the flush.
+        queueLocked(path);
         return true;
     }
 

@@ -6,8 +6,7 @@
 namespace platform {
 
 // The user's defaults: a dictionary of keyed values kept in a property-list file, read through
-// a layer of registered defaults. Safe to use from any thread; every change is written to the file
-// at once (the wait for the disk is left to a background flush, see ReplacedFile).
+// a layer of registered defaults. Safe to use from any thread; every change is written at once.
 class UserDefaults
 {
 public:
