@@ -1,9 +1,12 @@
 #include "UserDefaults.h"
 
 #include "PropertyList.h"
+#include "ReplacedFile.h"
 #include "StandardPaths.h"
 
 #include <QtCore/QFile>
+
+#include <optional>
 
 namespace platform {
 
@@ -13,14 +16,39 @@ UserDefaults &UserDefaults::standard()
     return defaults;
 }
 
+namespace {
+
+// The stored dictionary, or nothing when the file is missing, empty or damaged.
+std::optional<QVariantMap> readValues(const QString &path)
+{
+    const auto stored = PropertyList::readFile(path);
+    if (!stored || stored->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return stored->toMap();
+}
+
+} // namespace
+
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 {
-    // A damaged file reads as empty defaults rather than stopping the application; the next
-    // synchronisation replaces it.
-    if (auto stored = PropertyList::readFile(m_path))
-        m_values = stored->toMap();
-    else
+    const QString previous = ReplacedFile::previousPath(m_path);
+    if (auto stored = readValues(m_path)) {
+        m_values = std::move(*stored);
+        // A process ended before its last change reached the disk: it is flushed now.
+        if (QFile::exists(previous))
+            ReplacedFile::settle(m_path);
+    } else if (auto kept = readValues(previous)) {
+        // The system went down before the last change reached the disk: the contents before it
+        // were kept aside, and are written back as the file.
+        qWarning("settings: %s is missing or damaged; the values kept before its last change are read",
+                 qPrintable(m_path));
+        m_values = std::move(*kept);
+        writeLocked();
+    } else {
+        // A damaged file reads as empty defaults rather than stopping the application; the next
+        // synchronisation replaces it.
         m_unwritten = QFile::exists(m_path);
+    }
 }
 
 QVariant UserDefaults::objectForKey(const QString &key) const
@@ -118,10 +146,14 @@ bool UserDefaults::synchronize()
 
 bool UserDefaults::writeLocked()
 {
-    if (m_values.isEmpty())
-        m_unwritten = QFile::exists(m_path) && !QFile::remove(m_path);
-    else
-        m_unwritten = !PropertyList::writeFile(m_values, m_path, PropertyList::Format::Binary);
+    // Written on the asking thread, so any reader finds the change at once and a crash of the
+    // process loses nothing; the wait for the disk is left to a background flush.
+    if (m_values.isEmpty()) {
+        m_unwritten = !ReplacedFile::remove(m_path);
+    } else {
+        const QByteArray bytes = PropertyList::write(m_values, PropertyList::Format::Binary);
+        m_unwritten = bytes.isEmpty() || !ReplacedFile::write(m_path, bytes);
+    }
     return !m_unwritten;
 }
 
