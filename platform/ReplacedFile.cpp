@@ -59,6 +59,16 @@ bool syncFolder(const std::string &folder)
     return synced;
 }
 
+bool syncContents(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 // The file's current contents and its name reach the disk; a missing file has nothing to flush.
 bool syncFile(const std::string &path)
 {
@@ -223,33 +233,40 @@ QString previousPath(const QString &path)
 bool write(const QString &path, const QByteArray &bytes)
 {
     const std::string target = nativePath(path);
+    // The file keeps its permissions, as a rewrite in place would; restored from its kept
+    // contents, it takes theirs.
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool modeKnown = ::stat(target.c_str(), &existing) == 0
+                           || ::stat(previousOf(target).c_str(), &existing) == 0;
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary = target + ".new-" + std::to_string(::getpid()) + '-' + std::to_string(g_sequence++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? S_IRUSR | S_IWUSR : 0666);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modeKnown ? S_IRUSR | S_IWUSR : 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
     if (fd < 0)
         return false;
-    // The file keeps its permissions, as a rewrite in place would.
-    const bool written = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0)
+    const bool written = (!modeKnown || ::fchmod(fd, existing.st_mode & 07777) == 0)
                          && writeAll(fd, bytes.constData(), size_t(bytes.size()));
-    Flusher *flusher = written ? Flusher::forThisProcess() : nullptr;
-    bool renamed = false;
-    if (flusher && flusher->replace(temporary, target, &renamed)) {
-        ::close(fd);
-        if (!renamed)
-            ::unlink(temporary.c_str());
-        return renamed;
+    // Some file systems refuse a write only at its close (a quota, a network folder): such
+    // contents never take the name.
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (Flusher *flusher = Flusher::forThisProcess()) {
+        bool renamed = false;
+        if (flusher->replace(temporary, target, &renamed)) {
+            if (!renamed)
+                ::unlink(temporary.c_str());
+            return renamed;
+        }
     }
     // No background flush here: the contents reach the disk before they take the name.
-    const bool synced = written && ::fdatasync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!syncContents(temporary) || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

@@ -1,12 +1,15 @@
 #include "MPCryptographer.h"
 
-#include <QtCore/QThreadPool>
-
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +71,30 @@ QByteArray MPCryptographer::createDESKeyWithKey(const QByteArray &key)
 
 void MPCryptographer::prepareInBackground()
 {
-    QThreadPool::globalInstance()->start([] { mpCryptographerDESCipher(); });
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The crypto library's exit handler is registered at its first real initialisation: made
+        // before the join below is registered, it runs after it, so the process never tears the
+        // library down under a cipher still being loaded.
+        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
+        struct Preparation
+        {
+            std::thread thread;
+            pid_t owner = ::getpid();
+            ~Preparation()
+            {
+                // A forked child has no such thread to wait for.
+                if (thread.joinable())
+                    owner == ::getpid() ? thread.join() : thread.detach();
+            }
+        };
+        static Preparation preparation;
+        try {
+            preparation.thread = std::thread([] { mpCryptographerDESCipher(); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the first use loads it.
+        }
+    });
 }
 
 QByteArray MPCryptographer::encryptData(const QByteArray &data, const QByteArray &key)

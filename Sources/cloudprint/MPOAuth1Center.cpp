@@ -9,6 +9,7 @@
 #include "foundation/KRCredentialsStoreManager.h"
 #include "foundation/MPXMLCoder.h"
 #include "foundation/StringExtension.h"
+#include "platform/Keychain.h"
 #include "platform/Scheduler.h"
 #include "platform/URLConnection.h"
 #include "platform/UserDefaults.h"
@@ -234,6 +235,9 @@ void MPOAuth1Center::invalidate()
     // A running exchange would otherwise sign the user in again once it is answered.
     cancel();
     signOut();
+    // Asked for by the user: written before it returns, so that a crash right after it cannot
+    // sign the user in again at the next start.
+    platform::waitForKeychainWrites();
 }
 
 void MPOAuth1Center::cancel()

@@ -94,6 +94,18 @@ TEST(ReplacedFile, PermissionsAreKeptAndAFailedWriteLeavesTheFileAsItWas)
     ReplacedFile::waitForFlushes();
     EXPECT_EQ(contentsOf(path), QByteArray("kept"));
     EXPECT_EQ(filesIn(dir), QStringList { "defaults.plist" });
+
+    // Written back in the place of a lost file, it takes the kept contents' permissions.
+    QTemporaryDir lost;
+    const QString restored = lost.filePath("defaults.plist");
+    const QByteArray kept = QFile::encodeName(ReplacedFile::previousPath(restored));
+    ASSERT_TRUE(QFile::copy(path, ReplacedFile::previousPath(restored)));
+    ASSERT_EQ(::chmod(kept.constData(), 0600), 0);
+    const mode_t before = ::umask(022);
+    EXPECT_TRUE(ReplacedFile::write(restored, "back"));
+    ::umask(before);
+    EXPECT_EQ(modeOf(restored), mode_t(0600));
+    ReplacedFile::waitForFlushes();
 }
 
 TEST(ReplacedFile, RemovingTakesThePreviousContentsAlong)

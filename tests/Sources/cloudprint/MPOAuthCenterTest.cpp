@@ -206,7 +206,7 @@ TEST_F(MPOAuthCenterTest, SignsInWithTheMailedCodeAndSurvivesARestart)
     EXPECT_FALSE(parsed.parameters.contains("oauth_verifier"));
 }
 
-TEST_F(MPOAuthCenterTest, SignInAndSignOutNeverWaitForTheKeychainYetWriteItInOrder)
+TEST_F(MPOAuthCenterTest, SignInNeverWaitsForTheKeychainYetWritesItInOrderAndASignOutIsWrittenOnReturn)
 {
     makeCenter();
     const int writesBefore = oauthtest::keychain().writeCount();
@@ -231,14 +231,10 @@ TEST_F(MPOAuthCenterTest, SignInAndSignOutNeverWaitForTheKeychainYetWriteItInOrd
     EXPECT_EQ(read(MPOAuth1Center::AccessTokenAccount), held);
     EXPECT_TRUE(read(MPOAuth1Center::RequestTokenAccount).isEmpty());
 
-    // Signing out empties both the same way.
-    const int writesSignedIn = oauthtest::keychain().writeCount();
-    platform::queueKeychainWrite([&gate] { gate.tryAcquire(1, 20000); });
+    // A sign-out the user asks for is in the keychain when it returns: a crash right after it
+    // must not find the user signed in at the next start.
     center->invalidate();
-    EXPECT_EQ(oauthtest::keychain().writeCount(), writesSignedIn);
     EXPECT_TRUE(store.objectForKeyedSubscript(MPOAuth1Center::AccessTokenAccount).isEmpty());
-    gate.release();
-    platform::waitForKeychainWrites();
     EXPECT_TRUE(read(MPOAuth1Center::AccessTokenAccount).isEmpty());
     EXPECT_TRUE(read(MPOAuth1Center::RequestTokenAccount).isEmpty());
 }
