@@ -2,5 +2,4 @@
 #pragma once
 #include "qt.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
