@@ -16,6 +16,12 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# A library's calls to its own functions are bound when it is linked, not through its PLT: lazily
+# bound, each such call cost the dynamic linker a look-up the first time it ran, which was most of
+# the first tap on a screen. Nothing here replaces a library's function with a program's own, and
+# the programs are position-independent, so a function's address is the same seen from either.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+
 # ThreadSanitizer build for the thread tests (build it in its own folder, e.g. build-tsan/).
 option(ORVIO_TSAN "Build with ThreadSanitizer" OFF)
 if(ORVIO_TSAN)
