@@ -16,6 +16,18 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
+# A library's calls to its own functions are bound when it is linked, not through its PLT or GOT:
+# a third fewer symbol look-ups when the application loads, and fewer slots left to bind. Nothing
+# here replaces a library's function with a program's own (only inline and template copies are
+# shared), and the programs are position-independent, so a function's address agrees either way.
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+# The calls left (into Qt and the other libraries) bound when a library loads instead of on their
+# first run, which is otherwise inside the first tap on each screen.
+option(ORVIO_BIND_NOW "Bind the calls of our libraries and programs at load time" OFF)
+if(ORVIO_BIND_NOW)
+  add_link_options(LINKER:-z,now)
+endif()
+
 # ThreadSanitizer build for the thread tests (build it in its own folder, e.g. build-tsan/).
 option(ORVIO_TSAN "Build with ThreadSanitizer" OFF)
 if(ORVIO_TSAN)
