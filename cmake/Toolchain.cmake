@@ -21,12 +21,9 @@ add_compile_options(-Wall -Wextra)
 # here replaces a library's function with a program's own (only inline and template copies are
 # shared), and the programs are position-independent, so a function's address agrees either way.
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
-# The calls left (into Qt and the other libraries) bound when a library loads instead of on their
-# first run, which is otherwise inside the first tap on each screen.
-option(ORVIO_BIND_NOW "Bind the calls of our libraries and programs at load time" OFF)
-if(ORVIO_BIND_NOW)
-  add_link_options(LINKER:-z,now)
-endif()
+# The calls left (into Qt and the other libraries) are bound when a library loads rather than at
+# their first run, which would otherwise fall inside the first tap on each screen.
+add_link_options(LINKER:-z,now)
 
 # ThreadSanitizer build for the thread tests (build it in its own folder, e.g. build-tsan/).
 option(ORVIO_TSAN "Build with ThreadSanitizer" OFF)
