@@ -49,35 +49,34 @@ bool writeAll(int fd, const char *data, size_t left)
     return true;
 }
 
-bool syncFolder(const std::string &folder)
+// Opens the path read-only and flushes it (a file's data, or a folder's entries); false also when
+// it cannot be opened, with errno telling why.
+bool flushPath(const std::string &path, bool folder)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = (folder ? ::fsync(fd) : ::fdatasync(fd)) == 0;
     ::close(fd);
     return synced;
 }
 
+bool syncFolder(const std::string &folder)
+{
+    return flushPath(folder, true);
+}
+
 bool syncContents(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return synced;
+    return flushPath(path, false);
 }
 
 // The file's current contents and its name reach the disk; a missing file has nothing to flush.
 bool syncFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (!flushPath(path, false))
         return errno == ENOENT && syncFolder(folderOf(path));
-    const bool synced = ::fdatasync(fd) == 0;
-    ::close(fd);
-    return synced && syncFolder(folderOf(path));
+    return syncFolder(folderOf(path));
 }
 
 // Keeps the file's current contents under the previous name. An existing link is kept as it is:
