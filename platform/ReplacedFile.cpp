@@ -1,11 +1,14 @@
 #include "ReplacedFile.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <csignal>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -224,14 +227,27 @@ std::atomic<unsigned> g_sequence { 0 };
 
 } // namespace
 
+QString resolved(const QString &path)
+{
+    QString current = path;
+    // A loop of links resolves to where the loop was left; opening it then fails as it would.
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            break;
+        current = info.symLinkTarget();
+    }
+    return current;
+}
+
 QString previousPath(const QString &path)
 {
-    return path + QStringLiteral(".previous");
+    return resolved(path) + QStringLiteral(".previous");
 }
 
 bool write(const QString &path, const QByteArray &bytes)
 {
-    const std::string target = nativePath(path);
+    const std::string target = nativePath(resolved(path));
     // The file keeps its permissions, as a rewrite in place would; restored from its kept
     // contents, it takes theirs.
     struct stat existing {};
@@ -275,7 +291,13 @@ bool write(const QString &path, const QByteArray &bytes)
 
 bool remove(const QString &path)
 {
+    // A link goes itself; the file it points at, with its kept contents, stays.
     const std::string target = nativePath(path);
+    if (QFileInfo(path).isSymLink()) {
+        const bool removed = ::unlink(target.c_str()) == 0 || errno == ENOENT;
+        syncFolder(folderOf(target));
+        return removed;
+    }
     if (Flusher *flusher = Flusher::forThisProcess())
         return flusher->remove(target);
     // The kept contents go first: a file missing beside them would read as them.
@@ -289,7 +311,23 @@ void settle(const QString &path)
 {
     // A forked child leaves it to the process that owns the flusher.
     if (Flusher *flusher = Flusher::forThisProcess())
-        flusher->settle(nativePath(path));
+        flusher->settle(nativePath(resolved(path)));
+}
+
+void removeLeftovers(const QString &path)
+{
+    const QFileInfo file(resolved(path));
+    const QString prefix = file.fileName() + QStringLiteral(".new-");
+    const QDir folder = file.dir();
+    for (const QString &name : folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden)) {
+        const QStringList parts = name.mid(prefix.size()).split(QLatin1Char('-'));
+        bool isNumber = false;
+        const qint64 pid = parts.size() == 2 ? parts.first().toLongLong(&isNumber) : 0;
+        // A process that still runs may be writing it.
+        if (!isNumber || pid <= 0 || pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QFile::remove(folder.filePath(name));
+    }
 }
 
 void holdFlushes()

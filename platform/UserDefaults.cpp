@@ -32,6 +32,7 @@ std::optional<QVariantMap> readValues(const QString &path)
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 {
     const QString previous = ReplacedFile::previousPath(m_path);
+    ReplacedFile::removeLeftovers(m_path);
     if (auto stored = readValues(m_path)) {
         m_values = std::move(*stored);
         // A process ended before its last change reached the disk: it is flushed now.

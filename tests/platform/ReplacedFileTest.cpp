@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <csignal>
@@ -172,6 +173,49 @@ TEST(ReplacedFile, ASoundFileIsReadOverItsPreviousContentsWhichItsFlushDrops)
     EXPECT_EQ(defaults.integerForKey("Count"), 4);
     ReplacedFile::waitForFlushes();
     EXPECT_EQ(filesIn(dir), QStringList { "defaults.plist" });
+}
+
+// A settings file that is a link (to a shared or synced folder) stays a link: the file it points
+// at takes the writes and keeps its previous contents beside it.
+TEST(ReplacedFile, ALinkedSettingsFileIsWrittenThroughAndStaysALink)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("shared"));
+    const QString target = dir.filePath("shared/defaults.plist");
+    const QString path = dir.filePath("defaults.plist");
+    ASSERT_EQ(::symlink("shared/defaults.plist", QFile::encodeName(path).constData()), 0);
+    UserDefaults(path).setInteger(3, "Count");
+    ReplacedFile::holdFlushes();
+    UserDefaults(path).setInteger(4, "Count");
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(UserDefaults(target).integerForKey("Count"), 4);
+    EXPECT_EQ(ReplacedFile::previousPath(path), ReplacedFile::previousPath(target));
+    EXPECT_TRUE(QFile::exists(ReplacedFile::previousPath(target)));
+    ReplacedFile::waitForFlushes();
+    EXPECT_EQ(filesIn(dir), QStringList { "defaults.plist" });
+    EXPECT_EQ(QDir(dir.filePath("shared")).entryList(QDir::Files), QStringList { "defaults.plist" });
+    EXPECT_TRUE(ReplacedFile::remove(path));
+    EXPECT_TRUE(QFile::exists(target)) << "removing the link leaves the file it points at";
+}
+
+// Half-written copies left by a process that died before its rename are cleared when the settings
+// are next read; those of a process that still runs, and files that only look alike, stay.
+TEST(ReplacedFile, HalfWrittenCopiesOfProcessesThatEndedAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.plist");
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QString mine = QStringLiteral("defaults.plist.new-%1-1").arg(::getpid());
+    const QString dead = QStringLiteral("defaults.plist.new-%1-7").arg(ended);
+    for (const QString &name : { mine, dead, QStringLiteral("defaults.plist.new-x-1"), QStringLiteral("other.new-1-1") }) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    UserDefaults defaults(path);
+    EXPECT_EQ(filesIn(dir), (QStringList { mine, "defaults.plist.new-x-1", "other.new-1-1" }));
 }
 
 TEST(ReplacedFile, ASettingIsReadAtOnceByAFreshReader)
