@@ -60,14 +60,24 @@ KRUIKitWebView::KRUIKitWebView(const QRectF &frame, EngineFactory engineFactory)
 KRUIKitWebView::~KRUIKitWebView()
 {
     stopLoading();
-    if (m_engine)
+    if (m_engine) {
         m_engine->setClient(nullptr);
+        if (std::exchange(m_engineStopPending, false))
+            m_engine->stopLoading();
+    }
     // The page goes before the widget that shows it.
     m_engine.reset();
     delete m_visibleView.data();
 }
 
 KRWebViewEngine *KRUIKitWebView::internalWebView()
+{
+    // Whoever uses the engine finds it stopped as asked.
+    flushPendingStop();
+    return engine();
+}
+
+KRWebViewEngine *KRUIKitWebView::engine()
 {
     if (!m_engine) {
         m_engine = m_engineFactory ? m_engineFactory() : std::make_unique<KRPlatformWebViewEngine>();
@@ -90,39 +100,45 @@ void KRUIKitWebView::layoutSubviews()
 
 void KRUIKitWebView::loadRequest(const QUrl &URL)
 {
+    replacePendingStop();
     beginNavigation();
-    internalWebView()->loadRequest(URL);
+    engine()->loadRequest(URL);
 }
 
 void KRUIKitWebView::loadHTMLString(const QString &html, const QUrl &baseURL)
 {
+    replacePendingStop();
     beginNavigation();
-    internalWebView()->loadHTMLString(html, baseURL);
+    engine()->loadHTMLString(html, baseURL);
 }
 
 void KRUIKitWebView::loadData(
     const QByteArray &data, const QString &MIMEType, const QString &textEncodingName, const QUrl &baseURL)
 {
-    internalWebView()->loadData(data, MIMEType, textEncodingName, baseURL);
+    replacePendingStop();
+    engine()->loadData(data, MIMEType, textEncodingName, baseURL);
 }
 
 void KRUIKitWebView::reload()
 {
+    replacePendingStop();
     beginNavigation();
-    internalWebView()->reload();
+    engine()->reload();
 }
 
 void KRUIKitWebView::goBack()
 {
+    replacePendingStop();
     beginNavigation();
-    internalWebView()->goBack();
+    engine()->goBack();
     schedulePostponedDelegateCalls(1000ms);
 }
 
 void KRUIKitWebView::goForward()
 {
+    replacePendingStop();
     beginNavigation();
-    internalWebView()->goForward();
+    engine()->goForward();
     schedulePostponedDelegateCalls(1000ms);
 }
 
@@ -148,6 +164,7 @@ bool KRUIKitWebView::canGoForward() const
 
 platform::WebView *KRUIKitWebView::printableWebView() const
 {
+    flushPendingStop();
     return m_engine ? m_engine->platformWebView() : nullptr;
 }
 
@@ -172,10 +189,26 @@ void KRUIKitWebView::stopLoading()
 {
     beginNavigation();
     cancelDelayedCalls();
-    if (m_engine)
-        m_engine->stopLoading();
     m_loadingsCount = 0;
     setLoadingState(false, false);
+    // The engine tells the end of a stopped load late; when a new load has begun by then, it never
+    // tells that load's own end. So the engine is stopped on the next pass, and a load asked for
+    // before then replaces the stop (the engine ends what it loads when it begins a new load).
+    if (!m_engine || std::exchange(m_engineStopPending, true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { flushPendingStop(); }, Qt::QueuedConnection);
+}
+
+void KRUIKitWebView::replacePendingStop()
+{
+    m_engineStopPending = false;
+}
+
+void KRUIKitWebView::flushPendingStop() const
+{
+    if (std::exchange(m_engineStopPending, false) && m_engine)
+        m_engine->stopLoading();
 }
 
 void KRUIKitWebView::setAllowCatchSupportedDocumentTypes(bool allow)

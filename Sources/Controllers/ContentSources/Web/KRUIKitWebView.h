@@ -83,6 +83,11 @@ private:
     void didCatchDocument(const platform::ErrorPtr &marker, const std::shared_ptr<KRFile> &file);
     // A new navigation or load begins: what an earlier one led to is no longer awaited.
     void beginNavigation();
+    // A load asked for before the engine was stopped takes the stop's place.
+    void replacePendingStop();
+    void flushPendingStop() const;
+    // The engine, made on first use, as it is.
+    KRWebViewEngine *engine();
     // All loads have ended: the page's address is taken, and the delegate told.
     void finishLoad();
     void shownDocumentTypeKnown(const QString &MIMEType);
@@ -95,6 +100,8 @@ private:
     bool m_loading = false;
     bool m_hasOnlySecureContent = false;
     bool m_allowCatch = false;
+    // stopLoading() reaches the engine on the next pass, unless a load comes first.
+    mutable bool m_engineStopPending = false;
     int m_loadingsCount = 0;
     // Counts navigations and loads, so that a document is caught only for the one that led to it.
     quint64 m_navigation = 0;

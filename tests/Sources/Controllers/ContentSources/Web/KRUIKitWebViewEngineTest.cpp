@@ -268,27 +268,50 @@ TEST_F(KRUIKitWebViewEngineTest, PagesIdentifyWithTheBrowsersUserAgent)
 }
 
 // An address typed while the browser's last page is still on its way (the browser stops the view,
-// then loads): before the engine has begun that page, or while its answer is held by the server.
-// Each ends with the typed page finished and the view no longer loading.
+// then loads): before the engine has begun that page, while its answer is held by the server, or
+// once the page shows but a picture of it is held. Each ends with the typed page finished and the
+// view no longer loading.
 TEST_F(KRUIKitWebViewEngineTest, AnAddressAskedForWhileThePreviousPageLoadsEndsInAFinish)
 {
-    server.holdResponsesTo([](const HttpRequest &request) { return request.path() == "/login"; });
-    for (const bool answerHeld : { false, true }) {
+    server.route("/album.html", [](const HttpRequest &) {
+        return engineTestFile(
+            "text/html", "<html><head><title>Album</title></head><body><img src='/held.jpg'></body></html>");
+    });
+    server.holdResponsesTo(
+        [](const HttpRequest &request) { return request.path() == "/login" || request.path() == "/held.jpg"; });
+    const struct
+    {
+        const char *label;
+        const char *previous;
+        bool waitForHeld;
+        const char *shownTitle; // the previous page's, once shown
+    } cases[] = {
+        { "not yet begun", "/login", false, nullptr },
+        { "answer held", "/login", true, nullptr },
+        { "picture held", "/album.html", true, "Album" },
+    };
+    for (const auto &c : cases) {
         WebViewCallRecorder told;
         KRUIKitWebView fresh(QRectF(0, 0, 400, 300));
         fresh.setDelegate(&told);
         fresh.setAllowCatchSupportedDocumentTypes(true);
-        fresh.loadRequest(server.url(QStringLiteral("/login")));
-        if (answerHeld) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() > 0; }, 120000));
+        fresh.loadRequest(server.url(QString::fromLatin1(c.previous)));
+        if (c.waitForHeld) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.heldCount() > 0; }, 120000)) << c.label;
+        }
+        if (c.shownTitle) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return fresh.title() == QLatin1String(c.shownTitle); }, 120000))
+                << c.label;
         }
         fresh.stopLoading();
         fresh.loadRequest(server.url(QStringLiteral("/page.html")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return told.calls.contains("finish"); }, 120000))
-            << answerHeld << " " << told.calls.join(QLatin1Char(',')).toStdString();
-        EXPECT_EQ(toldButCancellations(told.calls).last(), "finish") << answerHeld;
-        EXPECT_FALSE(fresh.isLoading()) << answerHeld;
-        EXPECT_EQ(fresh.URL(), server.url(QStringLiteral("/page.html"))) << answerHeld;
+            << c.label << " " << told.calls.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(toldButCancellations(told.calls).last(), "finish") << c.label;
+        EXPECT_TRUE(told.calls.filter("fail").isEmpty()) << c.label << " " << told.calls.join(',').toStdString();
+        EXPECT_FALSE(fresh.isLoading()) << c.label;
+        EXPECT_EQ(fresh.URL(), server.url(QStringLiteral("/page.html"))) << c.label;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return fresh.title() == QLatin1String("A page"); })) << c.label;
         fresh.setDelegate(nullptr);
         fresh.setAllowCatchSupportedDocumentTypes(false);
         server.releaseAll();

@@ -8,6 +8,8 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -308,6 +310,8 @@ TEST_F(KRUIKitWebViewTest, AFinishedDownloadReachesTheDelegateWithItsFile)
     ASSERT_TRUE(recorder.documentFile);
     EXPECT_EQ(recorder.documentFile->path(), path);
     EXPECT_FALSE(web.view->isLoading());
+    // The engine is stopped on the next pass.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(web.engine->calls.contains("stop"));
     EXPECT_TRUE(KRWebURLProtocolManager::webURLProtocolManager().requestsPool().isEmpty());
 

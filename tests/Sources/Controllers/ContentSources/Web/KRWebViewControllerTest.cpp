@@ -404,7 +404,9 @@ TEST_F(KRWebViewControllerTest, ToolbarRequestsReachTheWebView)
     engine->calls.clear();
     toolbar()->addressTextField()->setText(QStringLiteral("other.example/x"));
     toolbar()->updateURLWithAddressFieldText();
-    EXPECT_EQ(engine->calls, QStringList({ "stop", "load http://other.example/x" }));
+    QCoreApplication::processEvents();
+    // The new load replaces whatever the engine was loading; no stop goes before it.
+    EXPECT_EQ(engine->calls, QStringList({ "load http://other.example/x" }));
 
     // Back goes only where the view can go.
     engine->calls.clear();
@@ -510,4 +512,47 @@ TEST_F(KRWebViewControllerTest, SwitchingTheLockOnReadsTheWebAreaAgain)
         listener->webRestrictionsDidEnable(false);
     EXPECT_FALSE(source.isRestrictionsEnabled());
     EXPECT_TRUE(std::dynamic_pointer_cast<KRColumnViewController>(source.contentViewController()));
+}
+
+// An address typed while the page the browser opened on is still loading. The web engine tells
+// the end of a stopped load only on a later turn; when the next load has begun by then, it never
+// tells that load's end (the page still shows, with its title). A load asked for without a stop
+// replaces the one under way and ends once. Either way the typed page ends printable, with no
+// error shown.
+TEST_F(KRWebViewControllerTest, AnAddressTypedWhileTheLastPageLoadsEndsPrintable)
+{
+    const QString account = QStringLiteral("http://pages.example/account");
+    const QString order = QStringLiteral("http://pages.example/order");
+    showBrowser();
+    engine->request = QUrl(account);
+    engine->pageTitle = QStringLiteral("Your account");
+    ASSERT_TRUE(client()->webViewEngineShouldStartLoad(QUrl(account), platform::WebViewNavigationType::Other, true));
+    client()->webViewEngineDidStartLoad();
+    client()->webViewEngineTitleDidChange();
+    engine->calls.clear();
+
+    toolbar()->addressTextField()->setText(QStringLiteral("pages.example/order"));
+    toolbar()->updateURLWithAddressFieldText();
+    ASSERT_TRUE(engine->calls.contains("load " + order)) << engine->calls.join(',').toStdString();
+    ASSERT_TRUE(client()->webViewEngineShouldStartLoad(QUrl(order), platform::WebViewNavigationType::Other, true));
+    QCoreApplication::processEvents();
+    const bool stopped = engine->calls.contains("stop");
+    if (stopped)
+        client()->webViewEngineDidFailLoad(platform::makeError(platform::Error::URLDomain, -999, QString()));
+    engine->request = QUrl(order);
+    engine->location = order;
+    engine->pageTitle = QStringLiteral("Monthly report");
+    client()->webViewEngineTitleDidChange();
+    EXPECT_EQ(browser->pageTitle(), "Monthly report");
+    if (!stopped)
+        client()->webViewEngineDidFinishLoad();
+    advance(1000);
+
+    EXPECT_TRUE(browser->canPrint()) << engine->calls.join(',').toStdString();
+    EXPECT_TRUE(printButtonEnabled());
+    EXPECT_EQ(browser->pageTitle(), "Monthly report");
+    EXPECT_FALSE(browser->webView()->isLoading());
+    EXPECT_EQ(browser->errorViewController()->view()->superview(), nullptr);
+    EXPECT_EQ(toolbar()->addressTextField()->text(), "pages.example/order");
+    EXPECT_EQ(KRWebURLPrompter::defaultPrompter()->lastRememberedURL(), QUrl(order));
 }
