@@ -17,8 +17,8 @@
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRCompactSplitViewController.h"
 #include "Sources/ui/KRNavigationItem.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/Dispatch.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/web/WebView.h"
 
