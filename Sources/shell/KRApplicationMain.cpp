@@ -99,6 +99,8 @@ void KRApplicationMain::launch()
     // Once the first frame is drawn, the web engine's libraries are mapped in the background, so
     // the first page, message or note does not wait for them.
     window->installEventFilter(new EngineLoadAfterFirstFrame(window));
+    // Screens from which web-rendered content is opened start the engine as they appear.
+    platform::WebView::setStartsEngineAhead(true);
     // The device turns when the screen does.
     platform::ui::Application::shared().followScreen(QGuiApplication::primaryScreen());
 }

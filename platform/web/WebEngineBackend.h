@@ -80,11 +80,14 @@ class WebEngineBackend
 public:
     virtual ~WebEngineBackend() = default;
     virtual std::unique_ptr<WebPageBackend> createPage(WebViewHost *host) = 0;
+    // Starts the engine (its shared profile) without a page; nothing when it already runs.
+    virtual void start() = 0;
+    virtual bool isStarted() const = 0;
     virtual QString defaultUserAgent() = 0;
     virtual void setUserAgent(const QString &userAgent) = 0;
 };
 
-constexpr int WebEngineBackendVersion = 1;
+constexpr int WebEngineBackendVersion = 2;
 
 } // namespace platform
 

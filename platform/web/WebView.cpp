@@ -1,6 +1,7 @@
 #include "platform/web/WebView.h"
 
 #include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
 #include "platform/URLConnection.h"
 #include "platform/web/WebEngineBackend.h"
 
@@ -11,6 +12,8 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMutex>
 #include <QtGui/QGuiApplication>
+
+#include <atomic>
 
 #include <dlfcn.h>
 
@@ -38,6 +41,13 @@ QString enginePath()
     return QDir(folder).filePath(QStringLiteral("libplatform_web_engine.so"));
 }
 
+// The engine's module once engineBackend() has loaded it; never loads it itself.
+std::atomic<WebEngineBackend *> &loadedBackend()
+{
+    static std::atomic<WebEngineBackend *> backend { nullptr };
+    return backend;
+}
+
 // The engine's module, loaded once and never unloaded; null when it cannot be loaded.
 WebEngineBackend *engineBackend()
 {
@@ -50,6 +60,7 @@ WebEngineBackend *engineBackend()
         if (!found)
             qCWarning(lcWebView) << "The web engine cannot be loaded; web pages will not show:"
                                  << (entry ? QStringLiteral("the module is of another version") : module.errorString());
+        loadedBackend() = found;
         return found;
     }();
     return backend;
@@ -225,6 +236,45 @@ void WebView::loadEngineInBackground()
         if (!module.load())
             qCDebug(lcWebView) << "The web engine was not loaded ahead:" << module.errorString();
     });
+}
+
+namespace {
+bool startsEngineAhead = false;
+}
+
+void WebView::setStartsEngineAhead(bool starts)
+{
+    startsEngineAhead = starts;
+}
+
+void WebView::startEngineAhead()
+{
+    // Once per process: later calls find the engine starting or running, and a view made in the
+    // meantime starts it itself.
+    static bool asked = false;
+    if (asked || !startsEngineAhead || !isAvailable())
+        return;
+    asked = true;
+    RunLoop *main = RunLoop::main();
+    Dispatch::async([main, path = enginePath()] {
+        QLibrary module(path);
+        module.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!module.load())
+            qCDebug(lcWebView) << "The web engine was not loaded ahead:" << module.errorString();
+        // The start itself has to be on the main thread, in a turn of its own.
+        main->perform([] {
+            if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+                return;
+            if (WebEngineBackend *engine = engineBackend())
+                engine->start();
+        });
+    });
+}
+
+bool WebView::isEngineStarted()
+{
+    WebEngineBackend *engine = loadedBackend();
+    return engine && engine->isStarted();
 }
 
 QString WebView::defaultUserAgent()

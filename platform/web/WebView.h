@@ -162,6 +162,17 @@ public:
     // Maps the engine's libraries on a background thread, so that the first view does not wait
     // for them; the engine starts with the first view as before.
     static void loadEngineInBackground();
+    // Starts the engine ahead of the first view, for screens from which the user is likely to
+    // open one: its libraries are mapped on a background thread, then the engine starts on the
+    // main thread in a turn of the event loop of its own, not within the caller's. Nothing
+    // happens when it was asked for before or the engine already runs; a view made meanwhile
+    // starts the engine itself, once.
+    static void startEngineAhead();
+    // Whether startEngineAhead() does anything: off until the application turns it on, so that a
+    // screen made on its own (a test, a rendering of the screen) never starts the engine.
+    static void setStartsEngineAhead(bool starts);
+    // Whether the engine of the process runs; never loads or starts it.
+    static bool isEngineStarted();
 
     // An engine failure as an error of the URL-loading domain: cancelled -999, unsupported
     // address -1002 (with the address), no connection -1009, host not found -1003, no

@@ -64,10 +64,16 @@ QString &engineUserAgent()
     return agent;
 }
 
+QPointer<QWebEngineProfile> &profileSlot()
+{
+    static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
 // One off-the-record profile for every view of the process; the engine starts with it.
 QWebEngineProfile *sharedProfile()
 {
-    static QPointer<QWebEngineProfile> profile;
+    QPointer<QWebEngineProfile> &profile = profileSlot();
     if (!profile) {
         prepareEngineEnvironment();
         // The engine describes its set-up (GL, surface, switches) at start: not the user's concern.
@@ -365,6 +371,8 @@ public:
     {
         return std::make_unique<PageBackend>(host);
     }
+    void start() override { sharedProfile(); }
+    bool isStarted() const override { return !profileSlot().isNull(); }
     QString defaultUserAgent() override { return sharedProfile()->httpUserAgent(); }
     void setUserAgent(const QString &userAgent) override
     {

@@ -11,11 +11,14 @@
 #include "Sources/ui/KRApplicationNotificationController.h"
 #include "Sources/ui/KRNavigationController.h"
 #include "foundation/KRResetAppDataHandler.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/web/WebView.h"
 
+#include "MainQueue.h"
 #include "ui/InputSynthesis.h"
 
 #include <QtCore/QThread>
@@ -453,4 +456,8 @@ TEST_F(KRRootViewControllerTest, TheWebEngineIsMappedAheadOnceTheFirstFrameIsDra
     EXPECT_FALSE(mapped());
     ASSERT_TRUE(testsupport::waitUntil(mapped));
     EXPECT_NE(::dlopen("libQt6WebEngineCore.so.6", RTLD_NOLOAD | RTLD_LAZY), nullptr);
+    // Mapped, not started: the home screen leads to no web-rendered screen by itself.
+    platform::Dispatch::waitForGlobalQueue();
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    EXPECT_FALSE(platform::WebView::isEngineStarted());
 }

@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 
+#include "platform/Dispatch.h"
 #include "platform/StandardPaths.h"
 #include "platform/URLConnection.h"
 
@@ -497,6 +498,75 @@ TEST(WebViewTest, TheEngineMappedAheadServesTheFirstView)
     ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_EQ(view.title(), QStringLiteral("Ahead"));
+}
+
+// Started ahead, the engine runs before any view exists, and the first view is served by it.
+// Until the application allows it, asking changes nothing: no library is mapped, no engine starts.
+TEST(WebViewTest, TheEngineStartsAheadOnceTheApplicationAllowsIt)
+{
+    WebView::startEngineAhead();
+    platform::Dispatch::waitForGlobalQueue();
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    EXPECT_FALSE(WebView::isEngineStarted());
+    EXPECT_FALSE(libraryLoaded("libplatform_web_engine.so"));
+
+    WebView::setStartsEngineAhead(true);
+    WebView::startEngineAhead();
+    // Never within the call: the start is a turn of the event loop of its own.
+    EXPECT_FALSE(WebView::isEngineStarted());
+    ASSERT_TRUE(testsupport::waitUntil([] { return WebView::isEngineStarted(); }, 300000));
+    WebView view;
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadHTMLString(QStringLiteral("<title>Warm</title><p>text</p>"), QUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(view.title(), QStringLiteral("Warm"));
+    WebView::setStartsEngineAhead(false);
+}
+
+// A view made before the start ahead has run (the user was quicker) starts the engine itself; the
+// start ahead then finds it running and leaves the view's page and the user agent as they are.
+TEST(WebViewTest, AViewMadeBeforeTheStartAheadRanKeepsTheOneEngine)
+{
+    WebView::setStartsEngineAhead(true);
+    WebView::startEngineAhead();
+    WebView view;
+    EXPECT_TRUE(WebView::isEngineStarted());
+    WebView::setUserAgent(QStringLiteral("AheadTest/1.0"));
+    platform::Dispatch::waitForGlobalQueue();
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    // Asked again: still the one engine.
+    WebView::startEngineAhead();
+    ASSERT_TRUE(testsupport::flushMainQueue());
+    EXPECT_EQ(WebView::defaultUserAgent(), QStringLiteral("AheadTest/1.0"));
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadHTMLString(QStringLiteral("<title>First</title><p>text</p>"), QUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(view.title(), QStringLiteral("First"));
+    WebView::setStartsEngineAhead(false);
+}
+
+// The application may end while the engine's libraries are still being mapped for a start ahead:
+// the start is dropped, and the program ends cleanly.
+TEST(WebViewTest, TheProgramMayEndWhileTheEngineStartsAhead)
+{
+    if (qEnvironmentVariableIsSet("ORVIO_TEST_END_WHILE_STARTING")) {
+        WebView::setStartsEngineAhead(true);
+        WebView::startEngineAhead();
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVIO_TEST_END_WHILE_STARTING"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=WebViewTest.TheProgramMayEndWhileTheEngineStartsAhead") });
+    ASSERT_TRUE(child.waitForFinished(300000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
 }
 
 // With the engine's module missing, views are made and every load fails through the delegate with

@@ -13,6 +13,7 @@
 #include "platform/Scheduler.h"
 #include "platform/mail/IMAPClient.h"
 #include "platform/ui/View.h"
+#include "platform/web/WebView.h"
 
 using platform::ui::ViewController;
 
@@ -119,6 +120,15 @@ void KREmailAccountsHolderController::viewDidLoad()
 {
     KRContainerViewController::viewDidLoad();
     setupViewController();
+}
+
+void KREmailAccountsHolderController::viewDidAppear(bool animated)
+{
+    KRContainerViewController::viewDidAppear(animated);
+    // Messages open in a web-rendered preview: the engine starts now, between the user's taps,
+    // rather than within the tap on the first message.
+    if (m_allowBrowsing)
+        platform::WebView::startEngineAhead();
 }
 
 void KREmailAccountsHolderController::layoutViews()

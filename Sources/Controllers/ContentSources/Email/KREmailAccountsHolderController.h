@@ -35,6 +35,7 @@ public:
     void dismissViewController();
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void layoutViews() override;
     void viewControllerWillGoBack(platform::ui::ViewController *controller) override;
     void didMoveToParentViewController(platform::ui::ViewController *parent) override;

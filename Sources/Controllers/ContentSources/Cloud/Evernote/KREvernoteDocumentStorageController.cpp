@@ -7,6 +7,7 @@
 
 #include "Sources/Controllers/ContentSources/Cloud/KRStorageTableViewCell.h"
 #include "platform/Bundle.h"
+#include "platform/web/WebView.h"
 
 namespace {
 
@@ -44,6 +45,14 @@ QString evernotePositionText(qsizetype position, qsizetype count)
 unsigned KREvernoteDocumentStorageTableViewItem::numberOfDocuments() const
 {
     return unsigned(evernoteVisibleAttachmentCount(storageItem()) + 1);
+}
+
+void KREvernoteDocumentStorageController::viewDidAppear(bool animated)
+{
+    KRDocumentStorageController::viewDidAppear(animated);
+    // Notes open in a web-rendered page: the engine starts now, between the user's taps, rather
+    // than within the tap on the first note.
+    platform::WebView::startEngineAhead();
 }
 
 KRDocumentStorageTableViewItemPtr KREvernoteDocumentStorageController::makeTableViewItem(const MPCloudStorageItemPtr &item)

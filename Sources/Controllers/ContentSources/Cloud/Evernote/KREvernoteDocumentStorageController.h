@@ -19,6 +19,7 @@ class KREvernoteDocumentStorageController : public KRDocumentStorageController
 public:
     using KRDocumentStorageController::KRDocumentStorageController;
 
+    void viewDidAppear(bool animated) override;
     bool isMultipleSelectionSupported() const override { return false; }
     KRDocumentStorageTableViewItemPtr makeTableViewItem(const MPCloudStorageItemPtr &item) override;
     void updateCell(KRStorageTableViewCell *cell, const KRDocumentStorageTableViewItem &item) override;

@@ -17,8 +17,10 @@
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRCompactSplitViewController.h"
 #include "Sources/ui/KRNavigationItem.h"
+#include "platform/Dispatch.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/web/WebView.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,21 @@ TEST_F(EmailAccountsHolderTest, BrowsingOffOnlyManagesAccounts)
     EXPECT_EQ(stackSize(), before);
     list()->edit();
     EXPECT_EQ(screens().constLast(), QStringLiteral("/settings/email/edit"));
+}
+
+// Messages open in a web-rendered preview, so e-mail opened for browsing starts the web engine as
+// it appears; managing the accounts (the settings' way in) does not.
+TEST_F(EmailAccountsHolderTest, BrowsingStartsTheWebEngineAheadManagingDoesNot)
+{
+    platform::WebView::setStartsEngineAhead(true);
+    open(false, false);
+    platform::Dispatch::waitForGlobalQueue();
+    settle();
+    EXPECT_FALSE(platform::WebView::isEngineStarted());
+    releaseScreens();
+    open(false, true);
+    EXPECT_TRUE(testsupport::waitUntil([] { return platform::WebView::isEngineStarted(); }, 300000));
+    platform::WebView::setStartsEngineAhead(false);
 }
 
 TEST_F(EmailAccountsHolderTest, DeletingTheLastAccount)
