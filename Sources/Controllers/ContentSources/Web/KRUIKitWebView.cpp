@@ -60,11 +60,11 @@ KRUIKitWebView::KRUIKitWebView(const QRectF &frame, EngineFactory engineFactory)
 KRUIKitWebView::~KRUIKitWebView()
 {
     stopLoading();
-    if (m_engine) {
+    // The page's end ends its loads; a stop asked for now would reach a page whose widgets may be
+    // going with their parents.
+    m_engineStopPending = false;
+    if (m_engine)
         m_engine->setClient(nullptr);
-        if (std::exchange(m_engineStopPending, false))
-            m_engine->stopLoading();
-    }
     // The page goes before the widget that shows it.
     m_engine.reset();
     delete m_visibleView.data();
