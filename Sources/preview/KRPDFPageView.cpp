@@ -1,22 +1,82 @@
 #include "KRPDFPageView.h"
 
 #include "platform/Device.h"
+#include "platform/Dispatch.h"
+#include "platform/RunLoop.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 
 #include <poppler-qt6.h>
 
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace {
 
 // A page rendered at once never exceeds this many pixels (a huge media box is malformed input).
 constexpr double kPDFPageViewMaximumPixels = 64.0 * 1000 * 1000;
 
+// Renders pages one after the other on the shared background queue. The page library does not let
+// two threads work in one document at once, and the sheets of a preview share their document: one
+// line of work keeps every rendering apart while the interface thread goes on.
+class PDFPageRenderLine
+{
+public:
+    static PDFPageRenderLine &shared()
+    {
+        // Lives as long as the process: the background queue may still run it at exit.
+        static PDFPageRenderLine *const line = new PDFPageRenderLine;
+        return *line;
+    }
+
+    void add(std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.push_back(std::move(work));
+            if (m_draining)
+                return;
+            m_draining = true;
+        }
+        platform::Dispatch::async([this] { drain(); });
+    }
+
+private:
+    void drain()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_waiting.empty()) {
+                    m_draining = false;
+                    return;
+                }
+                work = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            work();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_waiting;
+    bool m_draining = false;
+};
+
+bool shouldAbortPDFPageRendering(const QVariant &payload)
+{
+    const auto *shouldAbort = static_cast<const std::function<bool()> *>(payload.value<void *>());
+    return shouldAbort && *shouldAbort && (*shouldAbort)();
+}
+
 } // namespace
 
 KRPDFPageView::KRPDFPageView(const QRectF &frame)
     : platform::ui::View(frame)
+    , m_wantedGeneration(std::make_shared<std::atomic<quint64>>(m_generation))
 {
     setBackgroundColor(Qt::white);
     setClipsToBounds(true);
@@ -25,14 +85,37 @@ KRPDFPageView::KRPDFPageView(const QRectF &frame)
     m_contentScaleFactor = screen > 0 ? screen : 1;
 }
 
-KRPDFPageView::~KRPDFPageView() = default;
+KRPDFPageView::~KRPDFPageView()
+{
+    // A rendering still under way stops; its result finds no view to go to.
+    m_wantedGeneration->store(0, std::memory_order_relaxed);
+}
 
 void KRPDFPageView::setPDFPage(const KRPDFPageRef &page)
 {
     if (page == m_page)
         return;
     m_page = page;
-    invalidateRendering();
+    m_pageSize = QSizeF();
+    m_rotationAngle = 0;
+    if (m_page) {
+        // The page library gives the size as shown, its rotation applied.
+        m_pageSize = m_page->pageSizeF();
+        switch (m_page->orientation()) {
+        case Poppler::Page::Landscape:
+            m_rotationAngle = 90;
+            break;
+        case Poppler::Page::UpsideDown:
+            m_rotationAngle = 180;
+            break;
+        case Poppler::Page::Seascape:
+            m_rotationAngle = 270;
+            break;
+        case Poppler::Page::Portrait:
+            break;
+        }
+    }
+    invalidateRendering(false);
     setNeedsLayout();
 }
 
@@ -41,7 +124,7 @@ void KRPDFPageView::setDrawInGrayscale(bool grayscale)
     if (grayscale == m_drawInGrayscale)
         return;
     m_drawInGrayscale = grayscale;
-    invalidateRendering();
+    invalidateRendering(false);
 }
 
 void KRPDFPageView::setContentScaleFactor(qreal factor)
@@ -49,38 +132,14 @@ void KRPDFPageView::setContentScaleFactor(qreal factor)
     if (!(factor > 0) || factor == m_contentScaleFactor)
         return;
     m_contentScaleFactor = factor;
-    invalidateRendering();
-}
-
-void KRPDFPageView::invalidateRendering()
-{
-    m_rendered = QImage();
-    setNeedsDisplay();
+    invalidateRendering(true);
 }
 
 QRectF KRPDFPageView::mediaBox() const
 {
     if (!m_page)
         return QRectF();
-    // The page library gives the box as shown, its rotation applied.
-    return QRectF(QPointF(0, 0), m_page->pageSizeF());
-}
-
-int KRPDFPageView::rotationAngle() const
-{
-    if (!m_page)
-        return 0;
-    switch (m_page->orientation()) {
-    case Poppler::Page::Landscape:
-        return 90;
-    case Poppler::Page::UpsideDown:
-        return 180;
-    case Poppler::Page::Seascape:
-        return 270;
-    case Poppler::Page::Portrait:
-        break;
-    }
-    return 0;
+    return QRectF(QPointF(0, 0), m_pageSize);
 }
 
 QTransform KRPDFPageView::pageTransform() const
@@ -105,32 +164,98 @@ void KRPDFPageView::setFrame(const QRectF &frame)
     platform::ui::View::setFrame(frame);
     // Moves and changes of a point or less keep the rendering.
     if (std::abs(old.width() - frame.width()) > 1 || std::abs(old.height() - frame.height()) > 1)
-        invalidateRendering();
+        invalidateRendering(true);
 }
 
-QImage KRPDFPageView::renderPage(Poppler::Page &page, qreal pixelsPerPoint, bool grayscale)
+qreal KRPDFPageView::renderingScale() const
+{
+    if (!m_page || mediaBox().isEmpty() || bounds().size().isEmpty())
+        return 0;
+    return pageTransform().m11() * m_contentScaleFactor;
+}
+
+bool KRPDFPageView::isRenderingPage() const
+{
+    return renderingScale() > 0 && m_renderedGeneration != m_generation;
+}
+
+QImage KRPDFPageView::renderedPageImage() const
+{
+    return m_renderedGeneration == m_generation ? m_rendered : QImage();
+}
+
+void KRPDFPageView::invalidateRendering(bool keepStandIn)
+{
+    ++m_generation;
+    m_wantedGeneration->store(m_generation, std::memory_order_relaxed);
+    if (!keepStandIn)
+        m_rendered = QImage();
+    setNeedsDisplay();
+    // Several changes in one turn of the loop (a layout pass) start one rendering.
+    if (!m_startPosted && isRenderingPage()) {
+        m_startPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_startPosted = false;
+                startRendering();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void KRPDFPageView::startRendering()
+{
+    // One rendering per view at a time: when it ends, the newest generation is started.
+    if (m_renderingInFlight || !isRenderingPage())
+        return;
+    m_renderingInFlight = true;
+    const quint64 generation = m_generation;
+    const qreal scale = renderingScale();
+    const bool grayscale = m_drawInGrayscale;
+    PDFPageRenderLine::shared().add([page = m_page, scale, grayscale, generation, wanted = m_wantedGeneration,
+                                        view = QPointer<KRPDFPageView>(this)]() mutable {
+        const std::function<bool()> stale
+            = [&wanted, generation] { return wanted->load(std::memory_order_relaxed) != generation; };
+        QImage image;
+        if (!stale())
+            image = renderPage(*page, scale, grayscale, stale);
+        // The page goes back with the image, so that the interface thread lets go of it and of its
+        // document.
+        platform::performOnMainThread(
+            [view = std::move(view), page = std::move(page), generation, image = std::move(image)] {
+                if (view)
+                    view->takeRendering(generation, image);
+            });
+    });
+}
+
+void KRPDFPageView::takeRendering(quint64 generation, const QImage &image)
+{
+    m_renderingInFlight = false;
+    if (generation == m_generation) {
+        m_rendered = image;
+        m_renderedGeneration = generation;
+        setNeedsDisplay();
+    }
+    startRendering();
+}
+
+QImage KRPDFPageView::renderPage(
+    Poppler::Page &page, qreal pixelsPerPoint, bool grayscale, const std::function<bool()> &shouldAbort)
 {
     const QSizeF points = page.pageSizeF();
     if (!(pixelsPerPoint > 0) || points.isEmpty()
         || points.width() * points.height() * pixelsPerPoint * pixelsPerPoint > kPDFPageViewMaximumPixels)
         return QImage();
     const double dpi = 72.0 * pixelsPerPoint;
-    QImage image = page.renderToImage(dpi, dpi);
+    QImage image = page.renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
+        shouldAbortPDFPageRendering,
+        QVariant::fromValue(static_cast<void *>(const_cast<std::function<bool()> *>(&shouldAbort))));
     if (image.isNull() || !grayscale)
         return image;
     // Luminosity on white: the page's colours become grey tones.
     return image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
-}
-
-QImage KRPDFPageView::renderedPageImage()
-{
-    if (!m_page)
-        return QImage();
-    const QTransform fit = pageTransform();
-    const qreal pixelsPerPoint = fit.m11() * m_contentScaleFactor;
-    if (m_rendered.isNull() && pixelsPerPoint > 0)
-        m_rendered = renderPage(*m_page, pixelsPerPoint, m_drawInGrayscale);
-    return m_rendered;
 }
 
 void KRPDFPageView::drawRect(QPainter &painter, const QRectF &rect)
@@ -139,12 +264,13 @@ void KRPDFPageView::drawRect(QPainter &painter, const QRectF &rect)
     if (!m_page)
         return;
     const QRectF target = pageTransform().mapRect(mediaBox());
+    // The paper shows at once; the page comes when its rendering arrives.
     painter.fillRect(target, Qt::white);
-    const QImage image = renderedPageImage();
-    if (image.isNull())
+    startRendering();
+    if (m_rendered.isNull())
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
+    painter.drawImage(target, m_rendered);
     painter.restore();
 }

@@ -4,6 +4,8 @@
 
 #include <QtGui/QImage>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace Poppler {
@@ -15,7 +17,9 @@ using KRPDFPageRef = std::shared_ptr<Poppler::Page>;
 
 // One PDF page fitted upright into the view, on white. The page is rendered at the view's size and
 // content scale, so a larger view renders it anew rather than magnifying it; in grey tones the
-// rendered page is converted to its luminosity.
+// rendered page is converted to its luminosity. Pages render one at a time off the interface
+// thread: the view shows white paper until the rendering for its present page, size and tone
+// arrives (after a change of size alone, the last rendering stands in, scaled).
 class KRPDFPageView : public platform::ui::View
 {
     Q_OBJECT
@@ -35,23 +39,45 @@ public:
     // The page's box in points, turned by its rotation (a quarter turn swaps its sides).
     QRectF mediaBox() const;
     // Clockwise degrees the page is shown turned by.
-    int rotationAngle() const;
+    int rotationAngle() const { return m_rotationAngle; }
     // Places mediaBox() fitted and centred in the bounds.
     QTransform pageTransform() const;
     QSizeF sizeThatFits(const QSizeF &size) const override;
 
     void setFrame(const QRectF &frame) override;
     void drawRect(QPainter &painter, const QRectF &rect) override;
-    // The page as drawn for the present size, rendered when it is not yet.
-    QImage renderedPageImage();
-    // Renders the page at the scale (pixels per point), upright, in grey tones when asked.
-    static QImage renderPage(Poppler::Page &page, qreal pixelsPerPoint, bool grayscale);
+    // The page as rendered for the present page, size and tone; null until that rendering arrived
+    // (or when the page cannot be rendered at this size).
+    QImage renderedPageImage() const;
+    // The rendering for the present page, size and tone is still to come.
+    bool isRenderingPage() const;
+    // Renders the page at the scale (pixels per point), upright, in grey tones when asked; stops
+    // early with whatever it has once shouldAbort answers true.
+    static QImage renderPage(
+        Poppler::Page &page, qreal pixelsPerPoint, bool grayscale, const std::function<bool()> &shouldAbort = nullptr);
 
 private:
-    void invalidateRendering();
+    // keepStandIn: only the size or the scale changed, so the last rendering may stand in.
+    void invalidateRendering(bool keepStandIn);
+    qreal renderingScale() const;
+    void startRendering();
+    void takeRendering(quint64 generation, const QImage &image);
 
     KRPDFPageRef m_page;
+    // Read once from the page, so that the interface thread does not reach into a page that may
+    // be rendering.
+    QSizeF m_pageSize;
+    int m_rotationAngle = 0;
     bool m_drawInGrayscale = false;
     qreal m_contentScaleFactor = 1;
+    // Every change of page, size, scale or tone is a new generation; a rendering is taken only for
+    // the generation it was started for.
+    quint64 m_generation = 1;
+    // The generation wanted now, read by the renderer to drop work no longer wanted (0 once the
+    // view is gone).
+    std::shared_ptr<std::atomic<quint64>> m_wantedGeneration;
     QImage m_rendered;
+    quint64 m_renderedGeneration = 0;
+    bool m_renderingInFlight = false;
+    bool m_startPosted = false;
 };

@@ -4,8 +4,6 @@
 
 #include <QtGui/QPainter>
 
-#include <poppler-qt6.h>
-
 #include <cmath>
 
 KRPaperView::KRPaperView(const QRectF &frame)
@@ -67,10 +65,10 @@ QSizeF KRPaperView::paperSize() const
     if (!m_printInfo)
         return QSizeF();
     std::optional<GBPDFPageBox> box;
-    if (const auto page = PDFPage()) {
+    if (PDFPage()) {
         // The print info turns the unturned box by the page's rotation itself.
         const int angle = m_pageView->rotationAngle();
-        const QSizeF shown = page->pageSizeF();
+        const QSizeF shown = m_pageView->mediaBox().size();
         box = GBPDFPageBox { angle % 180 ? shown.transposed() : shown, angle };
     }
     return m_printInfo->paperSizeForPDFPage(box);

@@ -5,6 +5,7 @@
 #include "Sources/Controllers/ContentSources/Web/WebPreviews.h"
 #include "Sources/cloudprint/CloudPrintPreviews.h"
 #include "Sources/jobs/JobsPreviews.h"
+#include "Sources/preview/KRPDFPageView.h"
 #include "Sources/preview/PreviewPreviews.h"
 #include "Sources/printconfig/PrintConfigPreviews.h"
 #include "Sources/printers/PrintersPreviews.h"
@@ -15,6 +16,7 @@
 #include "Sources/shell/ProgramRun.h"
 #include "Sources/shell/ShellPreviews.h"
 #include "Sources/ui/ScreenPreviewRegistry.h"
+#include "Sources/ui/ScreenPreviewSupport.h"
 #include "Sources/ui/UIPreviews.h"
 #include "platform/ui/Window.h"
 
@@ -22,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -241,7 +244,16 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "\"%s\" does not show on a %s.\n", qPrintable(shown), qPrintable(idiom));
         return 3;
     }
-    if (shot)
+    if (shot) {
+        // PDF pages render off the interface thread: the picture waits for those in the window.
+        demo::processEventsUntil(
+            [&window] {
+                const auto pages = window.findChildren<KRPDFPageView *>();
+                return std::none_of(
+                    pages.begin(), pages.end(), [](KRPDFPageView *page) { return page->isRenderingPage(); });
+            },
+            10000);
         return ProgramRun::saveScreenshot(window, shotPath) ? 0 : 1;
+    }
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "Sources/preview/KRPreviewHolderPDFController.h"
 #include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 
+#include "BackgroundQueueHold.h"
 #include "PreviewHolderTestSupport.h"
 #include "PreviewTestSupport.h"
 #include "RecordingAnalytics.h"
@@ -17,6 +18,7 @@
 #include "foundation/KRGATracker.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/Dispatch.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ScrollView.h"
@@ -26,12 +28,16 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 
 #include <poppler-qt6.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
 
 namespace {
 
@@ -80,6 +86,13 @@ KRDocumentInfoPtr pdfTestDocument(const QString &path)
     auto document = std::make_shared<KRFileDocumentInfo>();
     document->setFile(KRFile::fileWithPath(path));
     return document;
+}
+
+// The view's page once its rendering has arrived.
+QImage renderingOf(KRPDFPageView &view)
+{
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !view.isRenderingPage(); }));
+    return view.renderedPageImage();
 }
 
 bool isGreyImage(const QImage &image)
@@ -435,7 +448,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, ColourShowsOnlyForAColourPrintOnAColour
         paper.setPDFPage(page);
         paper.setPrintInfo(info);
         EXPECT_EQ(paper.pageView()->drawInGrayscale(), c.grey) << c.name;
-        const QImage rendered = paper.pageView()->renderedPageImage();
+        const QImage rendered = renderingOf(*paper.pageView());
         ASSERT_FALSE(rendered.isNull()) << c.name;
         EXPECT_EQ(isGreyImage(rendered), c.grey) << c.name;
     }
@@ -452,7 +465,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, APageTurnedByItsRotateEntryIsDrawnUprig
     EXPECT_EQ(view.sizeThatFits(QSizeF()), QSizeF(300, 200));
     EXPECT_EQ(view.pageTransform().mapRect(view.mediaBox()), QRectF(0, 0, 300, 200));
     // The red band at the page's top is on the right once turned a quarter clockwise.
-    const QImage rendered = view.renderedPageImage();
+    const QImage rendered = renderingOf(view);
     ASSERT_EQ(rendered.size(), QSize(300, 200));
     EXPECT_EQ(QColor(rendered.pixel(280, 100)), QColor(Qt::red));
     EXPECT_NE(QColor(rendered.pixel(20, 100)), QColor(Qt::red));
@@ -481,7 +494,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, ASheetMatchesTheRenderingOfTheCommandLi
     KRPDFPageView view(QRectF(0, 0, 200, 300));
     view.setContentScaleFactor(2);
     view.setPDFPage(page);
-    const QImage rendered = view.renderedPageImage().convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = renderingOf(view).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(rendered.size(), reference.size());
     qint64 difference = 0;
     for (int y = 0; y < rendered.height(); ++y)
@@ -493,6 +506,128 @@ TEST_F(KRPreviewHolderPDFControllerTest, ASheetMatchesTheRenderingOfTheCommandLi
     EXPECT_EQ(QColor(rendered.pixel(200, 40)), QColor(Qt::blue)) << "page 3's band";
 }
 
+// Rendering off the interface thread
+
+TEST_F(KRPreviewHolderPDFControllerTest, ThePaperShowsAtOnceAndThePageOnceItsRenderingArrives)
+{
+    const auto page = firstPDFTestPage(tenPages);
+    KRPDFPageView view(QRectF(0, 0, 200, 300));
+    {
+        // The background queue is held: a rendering on the interface thread would show the band.
+        testsupport::BackgroundQueueHold hold;
+        view.setPDFPage(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.isRenderingPage());
+        EXPECT_TRUE(view.renderedPageImage().isNull());
+        EXPECT_EQ(view.snapshotImage().pixelColor(100, 30), QColor(Qt::white)) << "white paper meanwhile";
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view.isRenderingPage(); }));
+    EXPECT_EQ(view.renderedPageImage().size(), QSize(200, 300));
+    EXPECT_EQ(view.snapshotImage().pixelColor(100, 30), QColor(Qt::red)) << "the page once it came";
+
+    // A view too large to render at once settles on white paper instead of asking again.
+    KRPDFPageView huge(QRectF(0, 0, 4000, 6000));
+    huge.setContentScaleFactor(3);
+    huge.setPDFPage(page);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !huge.isRenderingPage(); }));
+    EXPECT_TRUE(huge.renderedPageImage().isNull());
+}
+
+// A change while the page renders (before its rendering starts, or once it is done but not yet
+// taken) shows only the rendering for the view as it is now.
+TEST_F(KRPreviewHolderPDFControllerTest, AChangeWhileThePageRendersShowsOnlyTheLatest)
+{
+    std::shared_ptr<Poppler::Document> document(Poppler::Document::load(tenPages).release());
+    ASSERT_TRUE(document);
+    const auto pageAt = [&](int index) {
+        return KRPDFPageRef(document->page(index).release(), [document](Poppler::Page *p) { delete p; });
+    };
+    const KRPDFPageRef first = pageAt(0);
+    const KRPDFPageRef second = pageAt(1);
+    // The band at the top of the page as the latest rendering shows it.
+    const auto colour = [](const QColor &expected) { return [expected](const QColor &c) { return c == expected; }; };
+    const auto grey = [](const QColor &c) { return c.red() == c.green() && c.green() == c.blue() && c.value() < 200; };
+    struct Case
+    {
+        const char *name;
+        std::function<void(KRPDFPageView &)> change;
+        QSize size;
+        std::function<bool(const QColor &)> latestBand;
+    };
+    const Case cases[] = {
+        { "another page", [&](KRPDFPageView &v) { v.setPDFPage(second); }, QSize(200, 300), colour(Qt::darkGreen) },
+        { "another size", [](KRPDFPageView &v) { v.setFrame(QRectF(0, 0, 100, 150)); }, QSize(100, 150),
+            colour(Qt::red) },
+        { "another scale", [](KRPDFPageView &v) { v.setContentScaleFactor(2); }, QSize(400, 600), colour(Qt::red) },
+        { "grey tones", [](KRPDFPageView &v) { v.setDrawInGrayscale(true); }, QSize(200, 300), grey },
+    };
+    const auto bandOf = [](const QImage &image) { return image.pixelColor(image.width() / 2, image.height() / 10); };
+    for (const bool renderingDone : { false, true })
+        for (const auto &c : cases) {
+            const std::string name = std::string(c.name) + (renderingDone ? ", rendering done" : ", rendering queued");
+            KRPDFPageView view(QRectF(0, 0, 200, 300));
+            {
+                testsupport::BackgroundQueueHold hold;
+                view.setPDFPage(first);
+                QCoreApplication::processEvents();
+                ASSERT_TRUE(view.isRenderingPage()) << name;
+                if (renderingDone) {
+                    hold.release();
+                    // The first rendering is finished and waits for the loop to hand it over.
+                    platform::Dispatch::waitForGlobalQueue();
+                }
+                c.change(view);
+            }
+            // Neither taken nor drawn meanwhile: the first page, its size or its colours.
+            bool onlyLatest = true;
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                const QImage taken = view.renderedPageImage();
+                if (!taken.isNull() && (taken.size() != c.size || !c.latestBand(bandOf(taken))))
+                    onlyLatest = false;
+                const QColor drawn = bandOf(view.snapshotImage());
+                if (drawn != QColor(Qt::white) && !c.latestBand(drawn))
+                    onlyLatest = false;
+                return !view.isRenderingPage();
+            })) << name;
+            EXPECT_TRUE(onlyLatest) << name;
+            const QImage taken = view.renderedPageImage();
+            ASSERT_EQ(taken.size(), c.size) << name;
+            EXPECT_TRUE(c.latestBand(bandOf(taken))) << name;
+        }
+}
+
+// A view that goes while its page renders is never reached, and its page and document are let go
+// on the interface thread once the rendering is over.
+TEST_F(KRPreviewHolderPDFControllerTest, AViewThatGoesWhileItsPageRendersIsLeftAlone)
+{
+    enum class Moment { Queued, Rendering, Done };
+    for (const Moment moment : { Moment::Queued, Moment::Rendering, Moment::Done }) {
+        std::atomic<bool> released = false;
+        std::atomic<Qt::HANDLE> releasedOn = nullptr;
+        {
+            std::shared_ptr<Poppler::Document> document(Poppler::Document::load(tenPages).release());
+            ASSERT_TRUE(document);
+            KRPDFPageRef page(document->page(2).release(), [document, &released, &releasedOn](Poppler::Page *p) {
+                delete p;
+                releasedOn = QThread::currentThreadId();
+                released = true;
+            });
+            auto view = std::make_unique<KRPDFPageView>(QRectF(0, 0, 600, 900));
+            view->setPDFPage(page);
+            page.reset();
+            std::optional<testsupport::BackgroundQueueHold> hold;
+            if (moment == Moment::Queued)
+                hold.emplace();
+            QCoreApplication::processEvents();
+            if (moment == Moment::Done)
+                platform::Dispatch::waitForGlobalQueue();
+            view.reset();
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return released.load(); })) << int(moment);
+        EXPECT_EQ(releasedOn.load(), QThread::currentThreadId()) << int(moment);
+    }
+}
+
 TEST_F(KRPreviewHolderPDFControllerTest, ADoubleTapZoomsToThreeTimesAndBackRenderingThePageAnew)
 {
     auto sheet = std::make_shared<KRScrollPDFSubviewController>(firstPDFTestPage(tenPages));
@@ -500,13 +635,13 @@ TEST_F(KRPreviewHolderPDFControllerTest, ADoubleTapZoomsToThreeTimesAndBackRende
     sheet->view()->setFrame(QRectF(0, 0, 300, 500));
     auto *paper = sheet->paperView();
     paper->layoutIfNeeded();
-    const QSize before = paper->pageView()->renderedPageImage().size();
+    const QSize before = renderingOf(*paper->pageView()).size();
 
     sheet->doubleTap();
     EXPECT_EQ(sheet->zoomScale(), 3.0);
     EXPECT_EQ(paper->frame().size(), QSizeF(900, 1500));
     EXPECT_EQ(sheet->scrollView()->contentSize(), QSizeF(900, 1500));
-    const QSize zoomed = paper->pageView()->renderedPageImage().size();
+    const QSize zoomed = renderingOf(*paper->pageView()).size();
     // The border keeps its width, so the sheet grows a little more than three times.
     EXPECT_GE(zoomed.width(), 3 * before.width()) << "rendered at the zoom, not magnified";
     EXPECT_LT(zoomed.width(), 3.1 * before.width());
@@ -520,8 +655,8 @@ TEST_F(KRPreviewHolderPDFControllerTest, ADoubleTapZoomsToThreeTimesAndBackRende
     // The sheet follows its slot's size.
     sheet->view()->setFrame(QRectF(0, 0, 320, 480));
     EXPECT_EQ(paper->frame(), QRectF(0, 0, 320, 480));
-    EXPECT_EQ(KRScrollPDFSubviewController::findAllViewsToScale(paper),
-        (QList<platform::ui::View *> { paper->pageView() }));
+    EXPECT_EQ(
+        KRScrollPDFSubviewController::findAllViewsToScale(paper), (QList<platform::ui::View *> { paper->pageView() }));
 
     // Two taps of a finger on the sheet zoom it.
     window->addSubview(sheet->view());
@@ -536,14 +671,15 @@ TEST_F(KRPreviewHolderPDFControllerTest, ADoubleTapZoomsToThreeTimesAndBackRende
 TEST_F(KRPreviewHolderPDFControllerTest, TwoFingersZoomThePageInViewAndTheWheelWithCtrlToo)
 {
     show(rangeInfo(0, 10));
-    const auto sheet
-        = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(holder->scrollView()->currentVisiblePageViewController());
+    const auto sheet = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(
+        holder->scrollView()->currentVisiblePageViewController());
     ASSERT_TRUE(sheet);
     auto *paper = sheet->paperView();
     const QRectF slot = sheet->scrollView()->convertRectToView(sheet->scrollView()->bounds(), window.get());
     const QPointF centre = slot.center();
     // Ink of the page in the middle half of the slot (the page number; the badge is below).
     const auto ink = [&] {
+        renderingOf(*paper->pageView());
         const QImage shot = window->screenshot().convertToFormat(QImage::Format_RGB32);
         int dark = 0;
         for (int y = int(slot.top() + slot.height() / 4); y < int(slot.bottom() - slot.height() / 4); ++y)
@@ -605,8 +741,8 @@ TEST_F(KRPreviewHolderPDFControllerTest, AZoomedPageFillsTheHolderAndScrollsFrom
     holder->setImagesOffset(20);
     holder->setDistanceBetweenImages(2);
     holder->scrollView()->layoutSubviews();
-    const auto sheet
-        = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(holder->scrollView()->currentVisiblePageViewController());
+    const auto sheet = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(
+        holder->scrollView()->currentVisiblePageViewController());
     ASSERT_TRUE(sheet);
     auto *scroll = sheet->scrollView();
     auto *paper = sheet->paperView();
@@ -629,7 +765,8 @@ TEST_F(KRPreviewHolderPDFControllerTest, AZoomedPageFillsTheHolderAndScrollsFrom
     EXPECT_EQ(paper->frame(), QRectF(0, 0, 768, 1500));
     EXPECT_EQ(scroll->contentSize(), QSizeF(768, 1500));
     const QRectF page = paper->pageView()->frame();
-    EXPECT_NEAR(page.width(), 3 * unzoomedPage.width(), 3 * 2 * KRScrollPDFSubviewController::paperBorderDepth().width());
+    EXPECT_NEAR(
+        page.width(), 3 * unzoomedPage.width(), 3 * 2 * KRScrollPDFSubviewController::paperBorderDepth().width());
     EXPECT_TRUE(QRectF(QPointF(), scroll->contentSize()).contains(paper->frame()));
     // Centred on the middle of the sheet, the page covers the margins on both sides.
     EXPECT_EQ(colourAt(10, 250), QColor(Qt::white));
