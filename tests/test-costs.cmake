@@ -5,8 +5,8 @@
 # names a test is passed over. The figures: every test of 19 s or more in a fresh run on two busy
 # cores (the roads and the longest fuzz target carry their own cost, set where they are defined).
 set(orvio_test_costs
-  "Idioms/ScreenPreviewsTestByIdiom.EveryPreviewDraws/Tablet  # GetParam() = true" 208
-  "Idioms/ScreenPreviewsTestByIdiom.EveryPreviewDraws/Phone  # GetParam() = false" 176
+  "Idioms/ScreenPreviewsTestByIdiom.EveryPreviewDraws/Tablet  # GetParam() = true" 159
+  "Idioms/ScreenPreviewsTestByIdiom.EveryPreviewDraws/Phone  # GetParam() = false" 145
   "KRPreviewHolderSpooledDocumentEngineTest.AnOfficeDocumentIsRenderedByTheOfficeSuite" 49
   "KRHTMLDocumentProcessorTest.RendersAWordDocumentThroughTheConverter" 48
   "KRWebExtractingDocumentProcessorTest.CapturedSiteRendersOfflineAndFeedsTheArchiveWriters" 46

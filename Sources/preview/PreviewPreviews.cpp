@@ -537,14 +537,11 @@ bool showPhotoRowScreen(platform::ui::Window &window, const QString &name)
                 const qreal width = page.width() * 0.45;
                 const qreal height = width * slot.height() / slot.width();
                 sheet->scrollView()->zoomToRect(
-                    QRectF(page.center().x() - width / 2, page.y() + page.height() * 0.12, width, height), true);
+                    QRectF(page.center().x() - width / 2, page.y() + page.height() * 0.12, width, height), false);
                 // Ended as a pinch ends, the page drawn anew at the zoom.
-                QElapsedTimer waited;
-                waited.start();
-                while (sheet->zoomScale() < 1.99 && waited.elapsed() < 3000)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                while (waited.elapsed() < 3500)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                sheet->scrollViewDidEndZooming(sheet->scrollView(), sheet->paperView(), sheet->zoomScale());
+                // As the screen stands once the page number has had its time.
+                pdf->pageNavigator()->hide(false);
             }
         }
         // The badge as it is right after a swipe: fully shown.
@@ -618,7 +615,8 @@ bool showWebDocumentScreen(platform::ui::Window &window, const QString &name)
         if (auto *required = holder->previewRequiredController())
             required->setAllowPreview(true);
     } else if (name == QLatin1String("preview-none")) {
-        waitForWebDocument([&] { return holder->isErrorViewInstalled(); });
+        // The holder finds the file gone without the engine.
+        processEventsUntil([&] { return holder->isErrorViewInstalled(); }, 10000);
     } else {
         waitForWebDocument([&] {
             return holder->isWebViewInstalled() && !holder->webView()->isLoading() && !holder->isProgressInstalled();
@@ -782,10 +780,9 @@ bool showTabletPreviewScreen(platform::ui::Window &window, const QString &name)
     } else {
         waitForPhotoHolder(preview->previewHolderController());
     }
-    processEventsFor(300);
     if (name == QLatin1String("tablet-printers-sheet")) {
         preview->contentPreviewToolbarControllerRequiresPrinterSelection(preview->toolbarController());
-        processEventsFor(1500);
+        QCoreApplication::processEvents();
     }
     platform::ui::Animation::finishAll();
     window.layoutIfNeeded();

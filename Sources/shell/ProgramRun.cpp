@@ -85,8 +85,11 @@ void ProgramRun::setUp(bool tablet, bool screenshot)
     // The interface starts in the orientation the screen's shape says: a wide screen is held in
     // landscape, a tall one upright.
     platform::ui::Application::shared().setDeviceOrientation(screen.width() > screen.height() ? 3 : 1);
-    if (screenshot)
+    if (screenshot) {
         platform::ui::Animation::setMode(platform::ui::Animation::Mode::Immediate);
+        // A caret blinking with the clock would make a shot depend on when it is taken: it stays shown.
+        QApplication::setCursorFlashTime(0);
+    }
     // Map tiles come from the network only for a person looking at the map.
     platform::ui::MapTileLoader::setOnlineTilesEnabled(!screenshot);
 }

@@ -1,7 +1,11 @@
 #include "ApplicationPreviews.h"
 #include "Sources/Controllers/ContentSources/Email/KREmailAccountsManager.h"
 #include "Sources/cloudprint/MPOAuthCenter.h"
+#include "Sources/preview/KRComplexContentPreviewController.h"
 #include "Sources/preview/KRContentPreviewControllerBase.h"
+#include "Sources/preview/KRContentPreviewHolderController.h"
+#include "Sources/preview/KRPreviewHolderPDFController.h"
+#include "Sources/preview/KRPreviewHolderSpooledDocumentController.h"
 #include "Sources/preview/KRiPadContentPreviewController.h"
 #include "Sources/preview/PreviewPreviews.h"
 #include "Sources/settings/Application/KRApplicationSettingsViewController.h"
@@ -159,8 +163,30 @@ bool showOpenInScreen(platform::ui::Window &window, const QString &name)
     source->addDelegate(&presenter);
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(writePhotoRowDemoPDF()));
     // The pages come once the preview has looked at the file.
-    processEventsFor(2500);
+    const auto *intent = dynamic_cast<KRIntentContentSource *>(source.get());
+    std::shared_ptr<KRPreviewHolderSpooledDocumentController> holder;
+    processEventsUntil(
+        [&] {
+            const auto complex = std::dynamic_pointer_cast<KRComplexContentPreviewController>(
+                intent ? intent->previewController() : nullptr);
+            // A document that needs no conversion shows in the print preview itself.
+            const auto preview = !complex             ? nullptr
+                : complex->contentPreviewController() ? complex->contentPreviewController()
+                                                      : complex->printPreviewController();
+            holder = preview ? std::dynamic_pointer_cast<KRPreviewHolderSpooledDocumentController>(
+                         preview->previewHolderController())
+                             : nullptr;
+            return holder && (holder->isPDFViewInstalled() || holder->isErrorViewInstalled());
+        },
+        10000);
     platform::ui::Animation::finishAll();
+    if (const auto pdf
+        = holder ? std::dynamic_pointer_cast<KRPreviewHolderPDFController>(holder->PDFHolderController()) : nullptr) {
+        pdf->layoutViews();
+        pdf->scrollView()->layoutSubviews();
+        // As the screen stands once the page number has had its time.
+        pdf->pageNavigator()->hide(false);
+    }
     window.layoutIfNeeded();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Dropbox/MPDropboxCloudStorage.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/EvernoteMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteMessageViewController.h"
+#include "Sources/preview/KRWebView.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteNotebookMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/KREvernoteRootMetadata.h"
 #include "Sources/Controllers/ContentSources/Cloud/Evernote/MPEvernote.h"
@@ -680,9 +681,12 @@ bool showEvernoteScreen(platform::ui::Window &window, const QString &name)
     screen->setTitle(title);
     showRoot(window, std::make_shared<KRNavigationController>(screen));
     window.layoutIfNeeded();
-    processEventsFor(2500);
+    // The engine loads and lays out the note on its own threads.
+    waitForPage(
+        [&] { return screen->webView() && !screen->webView()->isLoading() && screen->webView()->contentSize().height() > 0; },
+        2000, 8000);
     window.layoutIfNeeded();
-    processEventsFor(300);
+    QCoreApplication::processEvents();
     return true;
 }
 

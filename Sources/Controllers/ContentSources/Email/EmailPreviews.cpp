@@ -9,6 +9,7 @@
 #include "Sources/Controllers/ContentSources/Email/KREmailMessagesViewController.h"
 #include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessage.h"
 #include "Sources/Controllers/ContentSources/Email/KRIPWorksEmailMessageBodyPart.h"
+#include "Sources/preview/KRWebView.h"
 #include "Sources/ui/KRColumnHolderViewController.h"
 #include "Sources/ui/KRColumnViewController.h"
 #include "Sources/ui/KRCompactSplitViewController.h"
@@ -335,14 +336,15 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
     }
     showRoot(window, root);
     window.layoutIfNeeded();
-    processEventsFor(600);
+    // The first messages are filed into the inbox on the main loop.
+    processEventsUntil([&] { return !list->emailMessages().isEmpty(); }, 10000);
     list->reloadData();
     if (name == QLatin1String("email-search")) {
         list->showSearchViewController();
         KREmailMessagesSearchViewController *search = list->searchViewController();
         search->searchBar()->setText(QStringLiteral("a"));
+        // The loaded messages are filtered at once.
         search->searchBarTextDidChange(search->searchBar(), QStringLiteral("a"));
-        processEventsFor(500);
     } else if (name.startsWith(QLatin1String("email-message-")) || name == QLatin1String("email-message")) {
         const QList<KREmailMessageBasePtr> messages = list->emailMessages();
         if (messages.isEmpty())
@@ -353,7 +355,13 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
         else
             std::static_pointer_cast<KRNavigationController>(root)->pushViewController(screen, false);
         window.layoutIfNeeded();
-        processEventsFor(3000);
+        // The engine loads and lays out the body on its own threads.
+        waitForPage(
+            [&] {
+                return screen->webView() && !screen->webView()->isLoading()
+                    && screen->webView()->contentSize().height() > 0;
+            },
+            2000, 8000);
         if (name == QLatin1String("email-message-expanded")) {
             screen->readMoreController()->readMore();
             processEventsFor(300);
@@ -362,8 +370,7 @@ bool showEmailMessagesScreen(platform::ui::Window &window, const QString &name)
                 QPointF(0, std::max(0.0, scroll->contentSize().height() - scroll->frame().height())));
         }
     }
-    window.layoutIfNeeded();
-    processEventsFor(300);
+    settle(window);
     return true;
 }
 
