@@ -89,11 +89,13 @@ function(orvio_uses_widgets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# orvio_add_library(name DIRS dir... LIBS lib... [EXCLUDE dir...] [OWN_PCH])
+# orvio_add_library(name DIRS dir... LIBS lib... [EXCLUDE dir...] [OWN_PCH | NO_PCH])
 # A subsystem library built from every source below its folders, less those below EXCLUDE folders.
 # OWN_PCH: the library's private flags define macros the shared precompiled header cannot take.
+# NO_PCH: such a library whose sources fit in one unity batch; a header of its own would cost more
+# to compile than it saves its one unit.
 function(orvio_add_library name)
-  cmake_parse_arguments(ARG "OWN_PCH" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH;NO_PCH" "" "DIRS;LIBS;INCLUDES;EXCLUDE" ${ARGN})
   set(own)
   if(ARG_OWN_PCH)
     set(own OWN)
@@ -111,7 +113,8 @@ function(orvio_add_library name)
   target_include_directories(${name} PUBLIC ${ARG_DIRS} ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   orvio_uses_widgets(widgets ${ARG_LIBS})
-  if(widgets)
+  if(ARG_NO_PCH)
+  elseif(widgets)
     orvio_precompile(${name} widgets ${own})
   else()
     orvio_precompile(${name} qt ${own})
