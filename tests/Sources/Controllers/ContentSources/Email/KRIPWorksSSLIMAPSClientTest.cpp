@@ -232,7 +232,9 @@ TEST(KRIPWorksSSLIMAPSClient, PagesBySequenceNumberAndSendsNothingPastTheEnd)
     EXPECT_EQ(page.last()->senderAddress(), QStringLiteral("sender30@example.org"));
     EXPECT_EQ(page.last()->receiverAddress(), QStringLiteral("reader@example.org"));
     EXPECT_TRUE(page.last()->date().isValid());
-    EXPECT_FALSE(page.last()->isSeen());
+    // The newest message may have been read by another test of the process (a tablet opens it with
+    // its mailbox); the page's first one no test reads.
+    EXPECT_FALSE(page.first()->isSeen());
     ASSERT_TRUE(page.last()->body());
     EXPECT_EQ(page.last()->body()->contentType(), QStringLiteral("text/plain"));
 
