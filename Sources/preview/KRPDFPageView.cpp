@@ -9,6 +9,7 @@
 
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -177,6 +178,12 @@ qreal KRPDFPageView::renderingScale() const
 bool KRPDFPageView::isRenderingPage() const
 {
     return renderingScale() > 0 && m_renderedGeneration != m_generation;
+}
+
+bool KRPDFPageView::isAnyRenderingIn(const QObject &root)
+{
+    const auto pages = root.findChildren<KRPDFPageView *>();
+    return std::any_of(pages.begin(), pages.end(), [](KRPDFPageView *page) { return page->isRenderingPage(); });
 }
 
 QImage KRPDFPageView::renderedPageImage() const

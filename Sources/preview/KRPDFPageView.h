@@ -51,6 +51,8 @@ public:
     QImage renderedPageImage() const;
     // The rendering for the present page, size and tone is still to come.
     bool isRenderingPage() const;
+    // Whether a page view under root still waits for its rendering.
+    static bool isAnyRenderingIn(const QObject &root);
     // Renders the page at the scale (pixels per point), upright, in grey tones when asked; stops
     // early with whatever it has once shouldAbort answers true.
     static QImage renderPage(

@@ -24,7 +24,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -246,13 +245,7 @@ int main(int argc, char *argv[])
     }
     if (shot) {
         // PDF pages render off the interface thread: the picture waits for those in the window.
-        demo::processEventsUntil(
-            [&window] {
-                const auto pages = window.findChildren<KRPDFPageView *>();
-                return std::none_of(
-                    pages.begin(), pages.end(), [](KRPDFPageView *page) { return page->isRenderingPage(); });
-            },
-            10000);
+        demo::processEventsUntil([&window] { return !KRPDFPageView::isAnyRenderingIn(window); }, 10000);
         return ProgramRun::saveScreenshot(window, shotPath) ? 0 : 1;
     }
     return app.exec();

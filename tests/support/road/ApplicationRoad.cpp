@@ -532,13 +532,7 @@ void ApplicationRoad::shot(const QString &name)
 {
     QCoreApplication::processEvents();
     // PDF pages render off the interface thread: the picture shows them once they are there.
-    waitUntil(
-        [this] {
-            const auto pages = window().findChildren<KRPDFPageView *>();
-            return std::none_of(
-                pages.begin(), pages.end(), [](KRPDFPageView *page) { return page->isRenderingPage(); });
-        },
-        60000);
+    waitUntil([this] { return !KRPDFPageView::isAnyRenderingIn(window()); }, 60000);
     // Drawing and writing the picture is the road's work, not the application's.
     const StallWatchdog::Pause shooting;
     const QString file = screensFolder.filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png"));
