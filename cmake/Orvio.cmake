@@ -71,7 +71,8 @@ endfunction()
 
 # orvio_mocs_without_pch(target): the target's collected moc file compiles without the precompiled
 # header. In test targets it is mostly empty (their classes with signals sit in sources that
-# include their own moc output), and loading the header costs more than compiling it.
+# include their own moc output), and loading the header costs more than compiling it. Only when
+# the file is its own unit: orvio_batch_mocs() compiles it inside a unity batch instead.
 function(orvio_mocs_without_pch target)
   get_target_property(dir ${target} BINARY_DIR)
   set_source_files_properties(${dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
@@ -253,7 +254,7 @@ function(orvio_batch_mocs)
     endif()
     get_target_property(binary ${target} BINARY_DIR)
     set(collected ${binary}/${target}_autogen/mocs_compilation.cpp)
-    # Included by a relative name: the batch's text stays free of the build folder's path.
+    # Included by a relative name: the wrapper's text stays free of the build folder's path.
     set(batched ${binary}/${target}_autogen_batched.cpp)
     file(CONFIGURE OUTPUT ${batched} CONTENT "// The collected moc file, compiled in a unity batch.\n#include \"${target}_autogen/mocs_compilation.cpp\"\n")
     target_sources(${target} PRIVATE ${batched})

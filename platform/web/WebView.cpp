@@ -226,16 +226,22 @@ QWidget *WebView::createVisibleView(QWidget *parent)
     return m_backend ? m_backend->createVisibleView(parent) : nullptr;
 }
 
+namespace {
+// Maps the engine's module and the libraries it needs, keeping them for the process.
+void mapEngineModule(const QString &path)
+{
+    QLibrary module(path);
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!module.load())
+        qCDebug(lcWebView) << "The web engine was not loaded ahead:" << module.errorString();
+}
+} // namespace
+
 void WebView::loadEngineInBackground()
 {
     // Mapping the engine's libraries takes a few hundred milliseconds; done here, the first view
     // finds them loaded. The engine itself still starts with the first view, on the interface thread.
-    Dispatch::async([path = enginePath()] {
-        QLibrary module(path);
-        module.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!module.load())
-            qCDebug(lcWebView) << "The web engine was not loaded ahead:" << module.errorString();
-    });
+    Dispatch::async([path = enginePath()] { mapEngineModule(path); });
 }
 
 namespace {
@@ -257,10 +263,7 @@ void WebView::startEngineAhead()
     asked = true;
     RunLoop *main = RunLoop::main();
     Dispatch::async([main, path = enginePath()] {
-        QLibrary module(path);
-        module.setLoadHints(QLibrary::PreventUnloadHint);
-        if (!module.load())
-            qCDebug(lcWebView) << "The web engine was not loaded ahead:" << module.errorString();
+        mapEngineModule(path);
         // The start itself has to be on the main thread, in a turn of its own.
         main->perform([] {
             if (!QCoreApplication::instance() || QCoreApplication::closingDown())

@@ -62,7 +62,7 @@ KRUIKitWebView::~KRUIKitWebView()
     stopLoading();
     // The page's end ends its loads; a stop asked for now would reach a page whose widgets may be
     // going with their parents.
-    m_engineStopPending = false;
+    replacePendingStop();
     if (m_engine)
         m_engine->setClient(nullptr);
     // The page goes before the widget that shows it.
