@@ -3,7 +3,10 @@
 #include "ThreadSanitizer.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QThreadPool>
+
+#include <algorithm>
 
 namespace platform::Dispatch {
 
@@ -18,7 +21,15 @@ QThreadPool *threadPool()
     return pool;
 }
 
-void async(std::function<void()> work)
+namespace {
+
+QThreadPool *backgroundThreadPool()
+{
+    static QThreadPool *pool = new QThreadPool;
+    return pool;
+}
+
+void startOn(QThreadPool *pool, std::function<void()> work)
 {
     std::function<void()> runnable = [work = std::move(work)] {
         tsan::acquire(&dispatchHandOffKey);
@@ -29,12 +40,36 @@ void async(std::function<void()> work)
     };
     // Marked once the runnable is complete: the pool hands it over inside Qt.
     tsan::release(&dispatchHandOffKey);
-    threadPool()->start(std::move(runnable));
+    pool->start(std::move(runnable));
+}
+
+} // namespace
+
+void async(std::function<void()> work)
+{
+    startOn(threadPool(), std::move(work));
+}
+
+void asyncBackground(std::function<void()> work)
+{
+    startOn(backgroundThreadPool(), std::move(work));
 }
 
 void waitForGlobalQueue()
 {
     threadPool()->waitForDone();
+}
+
+bool isRunningWork()
+{
+    return threadPool()->activeThreadCount() > 0 || backgroundThreadPool()->activeThreadCount() > 0;
+}
+
+void waitForQueues(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    threadPool()->waitForDone(milliseconds);
+    backgroundThreadPool()->waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
 }
 
 } // namespace platform::Dispatch

@@ -14,7 +14,6 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -24,9 +23,9 @@
 ProgramRun::Leftovers::~Leftovers()
 {
     const QDeadlineTimer deadline(10000);
-    while (platform::Dispatch::threadPool()->activeThreadCount() > 0 && !deadline.hasExpired()) {
+    while (platform::Dispatch::isRunningWork() && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
-        platform::Dispatch::threadPool()->waitForDone(5);
+        platform::Dispatch::waitForQueues(5);
     }
     QCoreApplication::removePostedEvents(nullptr);
 }

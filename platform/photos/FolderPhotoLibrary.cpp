@@ -134,7 +134,7 @@ public:
             }
         }
         if (startThread)
-            Dispatch::async([this] { decodeWaiting(); });
+            Dispatch::asyncBackground([this] { decodeWaiting(); });
         return {};
     }
 
@@ -522,7 +522,7 @@ void FolderPhotoLibrary::enumerateGroups(unsigned types, GroupsBlock groups, Fai
             // while the albums are on show, so that opening one does not read them all on this one.
             // Only the latest read-ahead goes on: each listing of the albums starts one.
             static std::atomic<quint64> readAheads { 0 };
-            Dispatch::async([folders, alive = m_alive, readAhead = ++readAheads] {
+            Dispatch::asyncBackground([folders, alive = m_alive, readAhead = ++readAheads] {
                 for (const QString &folder : folders)
                     for (const QString &path : folderPhotoFiles(folder)) {
                         if (!alive->load() || readAheads.load() != readAhead)

@@ -241,7 +241,7 @@ void WebView::loadEngineInBackground()
 {
     // Mapping the engine's libraries takes a few hundred milliseconds; done here, the first view
     // finds them loaded. The engine itself still starts with the first view, on the interface thread.
-    Dispatch::async([path = enginePath()] { mapEngineModule(path); });
+    Dispatch::asyncBackground([path = enginePath()] { mapEngineModule(path); });
 }
 
 namespace {

@@ -145,3 +145,27 @@ TEST(DispatchTest, BackgroundWorkWaitingForTheMainThreadBlocksNoImageScaling)
     EXPECT_EQ(onQtsPool.load(), 0);
     EXPECT_EQ(scaled.size(), QSize(1024, 1024));
 }
+
+TEST(DispatchTest, LongBackgroundWorkKeepsNoSharedWorkWaiting)
+{
+    // Reading ahead may hold every thread of the background-priority queue; what the shared queue
+    // is given meanwhile (a screen a person waits for) still starts at once.
+    const int readers = QThread::idealThreadCount() + 1;
+    std::atomic<int> reading = 0;
+    QSemaphore release;
+    for (int i = 0; i < readers; ++i) {
+        Dispatch::asyncBackground([&] {
+            ++reading;
+            release.acquire();
+        });
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return reading.load() >= QThread::idealThreadCount(); }));
+    std::atomic<bool> ran = false;
+    Dispatch::async([&ran] { ran = true; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ran.load(); }));
+    EXPECT_TRUE(Dispatch::isRunningWork());
+    release.release(readers);
+    while (Dispatch::isRunningWork())
+        Dispatch::waitForQueues(5);
+    EXPECT_EQ(reading.load(), readers);
+}

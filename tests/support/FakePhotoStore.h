@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -28,7 +29,15 @@ public:
         // Cleared: the store has no thumbnail yet (until postThumbnailsReady()).
         bool thumbnailReady = true;
 
-        QDateTime date() const override { return created; }
+        // Runs at each read of the date (a store that reads it from the file takes its time).
+        std::function<void()> whenDated;
+
+        QDateTime date() const override
+        {
+            if (whenDated)
+                whenDated();
+            return created;
+        }
         QImage aspectRatioThumbnail() const override
         {
             return thumbnailReady ? image.scaled(40, 40, Qt::KeepAspectRatio) : QImage();

@@ -9,7 +9,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTemporaryDir>
 #ifdef ORVIO_TEST_GUI
 #include <QtWidgets/QApplication>
@@ -57,9 +56,9 @@ int main(int argc, char **argv)
     // Background work a test left running ends while the application stands; the main thread
     // keeps turning meanwhile, as such work may wait for it.
     const QDeadlineTimer backgroundDeadline(10000);
-    while (platform::Dispatch::threadPool()->activeThreadCount() > 0 && !backgroundDeadline.hasExpired()) {
+    while (platform::Dispatch::isRunningWork() && !backgroundDeadline.hasExpired()) {
         QCoreApplication::processEvents();
-        platform::Dispatch::threadPool()->waitForDone(5);
+        platform::Dispatch::waitForQueues(5);
     }
     // Work still queued holds what it was given (screens let go of later, say); it is dropped
     // unrun here, while the application stands, and not in the application's own teardown,

@@ -1,6 +1,7 @@
 #include "KRAssetsGroup.h"
 
 #include <QtCore/QCollator>
+#include <QtCore/QElapsedTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -126,7 +127,11 @@ void KRAssetsGroup::continueEnumeration()
     Enumeration &running = *m_running;
     const qsizetype end = std::min(running.photos.size(), running.next + PhotosPerTurn);
     const bool byDate = m_assetsOrdering == OrderingByCreationDate;
-    for (; running.next < end; ++running.next) {
+    QElapsedTimer turn;
+    turn.start();
+    for (const qsizetype first = running.next; running.next < end; ++running.next) {
+        if (running.next > first && turn.hasExpired(MillisecondsPerTurn))
+            break;
         const platform::PhotoAssetPtr &photo = running.photos.at(running.next);
         const QString ID = KRAsset::identifier(photo);
         if (ID.isEmpty())

@@ -41,9 +41,11 @@ class KRAssetsGroup : public QObject
 public:
     // Orders of assetsOrdering: by creation date, newest first; any other value keeps the store's.
     enum { OrderingByCreationDate = 1 };
-    // Photos taken in one turn of the event loop. A larger album is read over several turns, so
-    // that the interface keeps drawing while it opens; listeners hear of it once, at the end.
+    // Photos taken in one turn of the event loop at most, and the turn's time: a larger album is
+    // read over several turns, so that the interface keeps drawing while it opens (a photo whose
+    // date the store has not read ahead is read from its file); listeners hear of it once, at the end.
     static constexpr qsizetype PhotosPerTurn = 256;
+    static constexpr int MillisecondsPerTurn = 8;
 
     explicit KRAssetsGroup(const platform::PhotoGroupPtr &group);
     ~KRAssetsGroup() override;

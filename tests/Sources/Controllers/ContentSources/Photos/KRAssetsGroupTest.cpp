@@ -8,6 +8,9 @@
 #include <QtCore/QtEndian>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using testsupport::FakePhotoStore;
@@ -72,6 +75,36 @@ TEST(KRAssetsGroupTest, ALargeAlbumIsReadOverSeveralTurnsAndToldOnceInItsFinalOr
     ASSERT_EQ(names.size(), count);
     EXPECT_EQ(names.first(), QStringLiteral("big-%1").arg(count - 1));
     EXPECT_EQ(names.last(), QStringLiteral("big-0"));
+}
+
+TEST(KRAssetsGroupTest, PhotosSlowToDateAreReadAFewPerTurn)
+{
+    // A photo whose date is read from a cold disk: a turn stops at its time, not at its count.
+    platform::ScopedManualScheduler scheduler;
+    FakePhotoStore store;
+    const int count = 40;
+    const auto album = store.addAlbumWithPhotos(QStringLiteral("cold"), count);
+    int dated = 0;
+    for (const auto &photo : album->photos)
+        photo->whenDated = [&dated] {
+            ++dated;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        };
+    KRAssetsGroup group(album);
+    AssetGroupRecorder recorder;
+    group.addDelegate(&recorder);
+
+    group.enumerate();
+    EXPECT_GE(dated, 1);
+    EXPECT_LE(dated * 3, KRAssetsGroup::MillisecondsPerTurn + 3);
+    EXPECT_TRUE(group.isEnumerating());
+
+    scheduler.advance(std::chrono::milliseconds(0));
+    EXPECT_EQ(dated, count);
+    EXPECT_EQ(recorder.calls, QStringList({ "start", QStringLiteral("update %1").arg(count), "finish" }));
+    const QStringList names = assetGroupPhotoNames(group);
+    ASSERT_EQ(names.size(), count);
+    EXPECT_EQ(names.first(), QStringLiteral("cold-%1").arg(count - 1));
 }
 
 TEST(KRAssetsGroupTest, AnAlbumDroppedOrChangedWhileItIsReadEndsAsTheStoreHasIt)
