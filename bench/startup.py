@@ -16,10 +16,12 @@ This program reads the same clock just before it starts orvio and prints each mo
 from there in milliseconds, one line per run and moment ("startup: NAME MS"), then the median of
 each. orvio is ended (SIGTERM) once every moment has come, or after 60 s.
 
-Usage: bench/startup.py [--runs N] [--orvio PROGRAM] [--display]
-  --orvio    the program to start (default: build/bin/orvio)
-  --display  on the desktop's display instead of offscreen
-Exit 1 when a moment did not come in a run.
+Usage: bench/startup.py [--runs N] [--orvio PROGRAM] [--display] [--frame-only]
+  --orvio       the program to start (default: build/bin/orvio)
+  --display     on the desktop's display instead of offscreen
+  --frame-only  without an announced printer (not root): the first two moments alone
+Exit 1 when a moment did not come in a run, or when the printer cannot be announced and
+--frame-only is not given.
 """
 import argparse
 import os
@@ -55,8 +57,6 @@ def start_printer(fake_printer, folder):
     if "snmp" not in found or "ndx" not in found:
         printer.kill()
         sys.exit("startup: the fake printer did not start")
-    if "bus" not in found:
-        print("startup: the printer is not announced (not root?): no printer moments", file=sys.stderr)
     return printer, found
 
 
@@ -109,9 +109,16 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--orvio", default=str(root / "build/bin/orvio"))
     parser.add_argument("--display", action="store_true")
+    parser.add_argument("--frame-only", action="store_true")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="orvio-startup-printer-") as folder:
         printer_process, printer = start_printer(str(root / "build/bin/fake-printer"), Path(folder))
+        if "bus" not in printer:
+            if not options.frame_only:
+                printer_process.kill()
+                sys.exit("startup: the printer is not announced (announcing needs root); "
+                         "--frame-only measures the first frame alone")
+            print("startup: the printer is not announced: no printer moments", file=sys.stderr)
         try:
             figures = {m: [] for m in MOMENTS}
             missing = False
