@@ -11,9 +11,13 @@
 // roads' watchdog) and the resident memory after it; at the end the peak resident memory (VmHWM).
 //
 // Usage: build/bin/photo-library-bench [--pictures DIR] [--photos N] [--albums N] [--make-only]
+//                                        [--prompt] [--cold]
 //   --pictures DIR  the folder to use; made when it does not hold the photos yet (default:
 //                   build/bench-photos beside the program's folder). Made once, reused after.
 //   --make-only     makes the folder and ends.
+//   --prompt        taps as soon as what it taps shows, without the second a person takes to look
+//                   (the store's reading ahead has not run yet when the album opens).
+//   --cold          the photos' files leave the page cache before the start, as after a reboot.
 // ORVIO_BENCH_ANIMATIONS=1 draws the transitions frame by frame.
 // Prints one line per figure: "photos: NAME VALUE UNIT". Exit 1 when a step did not come within
 // its limit (2 minutes).
@@ -40,6 +44,7 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -48,6 +53,9 @@
 #include <QtGui/QPainter>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using platform::ui::View;
 
@@ -212,13 +220,33 @@ bool fail(const char *what)
     return false;
 }
 
-bool run(platform::ui::Window &window)
+// A second to look at the screen, as a person does before the next tap; none when prompt.
+void look(bool prompt)
+{
+    if (!prompt)
+        testsupport::waitUntil([] { return false; }, 1000);
+}
+
+// Leaves the folder's files out of the page cache (those written back to the disk).
+void dropFromPageCache(const QString &folder)
+{
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const int fd = ::open(QFile::encodeName(files.next()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+bool run(platform::ui::Window &window, bool prompt)
 {
     QElapsedTimer clock;
     if (!testsupport::waitUntil([&] { return findText(window, QStringLiteral("Photos")) != nullptr; }, kStepLimitMs))
         return fail("no Photos on the home screen");
     // The home screen settles (its own start-up work) before the first tap, as a person waits.
-    testsupport::waitUntil([] { return false; }, 1000);
+    look(prompt);
     memoryFigure("memory-home");
 
     {
@@ -229,7 +257,7 @@ bool run(platform::ui::Window &window)
         if (!testsupport::waitUntil([&] { return findText(window, kLargestAlbum) != nullptr; }, kStepLimitMs))
             return fail("the albums did not show");
         figure("albums-first-rows", clock.elapsed(), "ms");
-        testsupport::waitUntil([] { return false; }, 1000);
+        look(prompt);
         figure("albums-longest-stall", watchdog.longestMs(), "ms");
         memoryFigure("memory-albums");
     }
@@ -246,7 +274,7 @@ bool run(platform::ui::Window &window)
         if (!testsupport::waitUntil([&] { return tilesDrawn(grid); }, kStepLimitMs))
             return fail("the grid's first thumbnails did not come");
         figure("grid-first-thumbnails", clock.elapsed(), "ms");
-        testsupport::waitUntil([] { return false; }, 1000);
+        look(prompt);
         figure("grid-longest-stall", watchdog.longestMs(), "ms");
         memoryFigure("memory-grid");
     }
@@ -300,7 +328,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption albumsOption(
         QStringLiteral("albums"), QStringLiteral("Albums."), QStringLiteral("n"), QStringLiteral("20"));
     const QCommandLineOption makeOnlyOption(QStringLiteral("make-only"), QStringLiteral("Makes the folder and ends."));
-    parser.addOptions({ picturesOption, photosOption, albumsOption, makeOnlyOption });
+    const QCommandLineOption promptOption(QStringLiteral("prompt"), QStringLiteral("Taps without looking first."));
+    const QCommandLineOption coldOption(QStringLiteral("cold"), QStringLiteral("Photos out of the page cache."));
+    parser.addOptions({ picturesOption, photosOption, albumsOption, makeOnlyOption, promptOption, coldOption });
     parser.addHelpOption();
     parser.process(app);
     const QString pictures = QDir::cleanPath(QDir().absoluteFilePath(parser.value(picturesOption)));
@@ -312,6 +342,8 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(makeOnlyOption))
         return 0;
+    if (parser.isSet(coldOption))
+        dropFromPageCache(pictures);
 
     // A phone, set up as the roads set it up (animations at once).
     ProgramRun::setUp(false, true);
@@ -324,7 +356,7 @@ int main(int argc, char *argv[])
         const ProgramRun::Leftovers leftovers;
         KRApplicationMain main;
         main.launch();
-        ok = run(*main.window());
+        ok = run(*main.window(), parser.isSet(promptOption));
     }
     return ok ? 0 : 1;
 }
