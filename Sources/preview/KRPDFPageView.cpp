@@ -1,7 +1,6 @@
 #include "KRPDFPageView.h"
 
 #include "platform/Device.h"
-#include "platform/Dispatch.h"
 #include "platform/RunLoop.h"
 
 #include <QtCore/QPointer>
@@ -11,61 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <mutex>
 
 namespace {
 
 // A page rendered at once never exceeds this many pixels (a huge media box is malformed input).
 constexpr double kPDFPageViewMaximumPixels = 64.0 * 1000 * 1000;
-
-// Renders pages one after the other on the shared background queue. The page library does not let
-// two threads work in one document at once, and the sheets of a preview share their document: one
-// line of work keeps every rendering apart while the interface thread goes on.
-class PDFPageRenderLine
-{
-public:
-    static PDFPageRenderLine &shared()
-    {
-        // Lives as long as the process: the background queue may still run it at exit.
-        static PDFPageRenderLine *const line = new PDFPageRenderLine;
-        return *line;
-    }
-
-    void add(std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_waiting.push_back(std::move(work));
-            if (m_draining)
-                return;
-            m_draining = true;
-        }
-        platform::Dispatch::async([this] { drain(); });
-    }
-
-private:
-    void drain()
-    {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_waiting.empty()) {
-                    m_draining = false;
-                    return;
-                }
-                work = std::move(m_waiting.front());
-                m_waiting.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_waiting;
-    bool m_draining = false;
-};
 
 bool shouldAbortPDFPageRendering(const QVariant &payload)
 {
@@ -74,6 +23,22 @@ bool shouldAbortPDFPageRendering(const QVariant &payload)
 }
 
 } // namespace
+
+KRPDFPageRef::KRPDFPageRef(std::shared_ptr<Poppler::Page> page, std::shared_ptr<KRPDFRenderDocument> renderDocument)
+    : m_page(std::move(page))
+    , m_renderDocument(std::move(renderDocument))
+{ }
+
+KRPDFPageRef KRPDFPageRef::pageOf(
+    const std::shared_ptr<Poppler::Document> &document, int index, std::shared_ptr<KRPDFRenderDocument> renderDocument)
+{
+    if (!document || index < 0 || index >= document->numPages())
+        return nullptr;
+    std::shared_ptr<Poppler::Page> page(document->page(index).release(), [document](Poppler::Page *p) { delete p; });
+    if (!page)
+        return nullptr;
+    return KRPDFPageRef(std::move(page), std::move(renderDocument));
+}
 
 KRPDFPageView::KRPDFPageView(const QRectF &frame)
     : platform::ui::View(frame)
@@ -97,9 +62,11 @@ void KRPDFPageView::setPDFPage(const KRPDFPageRef &page)
     if (page == m_page)
         return;
     m_page = page;
+    m_pageIndex = -1;
     m_pageSize = QSizeF();
     m_rotationAngle = 0;
     if (m_page) {
+        m_pageIndex = m_page->index();
         // The page library gives the size as shown, its rotation applied.
         m_pageSize = m_page->pageSizeF();
         switch (m_page->orientation()) {
@@ -170,7 +137,7 @@ void KRPDFPageView::setFrame(const QRectF &frame)
 
 qreal KRPDFPageView::renderingScale() const
 {
-    if (!m_page || mediaBox().isEmpty() || bounds().size().isEmpty())
+    if (!m_page || !m_page.renderDocument() || mediaBox().isEmpty() || bounds().size().isEmpty())
         return 0;
     return pageTransform().m11() * m_contentScaleFactor;
 }
@@ -220,20 +187,19 @@ void KRPDFPageView::startRendering()
     const quint64 generation = m_generation;
     const qreal scale = renderingScale();
     const bool grayscale = m_drawInGrayscale;
-    PDFPageRenderLine::shared().add([page = m_page, scale, grayscale, generation, wanted = m_wantedGeneration,
-                                        view = QPointer<KRPDFPageView>(this)]() mutable {
+    // Only the render document is reached off the interface thread; the view's page stays here.
+    m_page.renderDocument()->perform([index = m_pageIndex, scale, grayscale, generation, wanted = m_wantedGeneration,
+                                         view = QPointer<KRPDFPageView>(this)](Poppler::Document *document) mutable {
         const std::function<bool()> stale
             = [&wanted, generation] { return wanted->load(std::memory_order_relaxed) != generation; };
         QImage image;
-        if (!stale())
-            image = renderPage(*page, scale, grayscale, stale);
-        // The page goes back with the image, so that the interface thread lets go of it and of its
-        // document.
-        platform::performOnMainThread(
-            [view = std::move(view), page = std::move(page), generation, image = std::move(image)] {
-                if (view)
-                    view->takeRendering(generation, image);
-            });
+        if (document && !stale())
+            if (const std::unique_ptr<Poppler::Page> page = document->page(index))
+                image = renderPage(*page, scale, grayscale, stale);
+        platform::performOnMainThread([view = std::move(view), generation, image = std::move(image)] {
+            if (view)
+                view->takeRendering(generation, image);
+        });
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KRPDFRenderDocument.h"
+
 #include "platform/ui/View.h"
 
 #include <QtGui/QImage>
@@ -9,17 +11,46 @@
 #include <memory>
 
 namespace Poppler {
+class Document;
 class Page;
 } // namespace Poppler
 
-// A PDF page kept with the document it belongs to.
-using KRPDFPageRef = std::shared_ptr<Poppler::Page>;
+// A PDF page kept with the document it belongs to, which only the interface thread reaches, and
+// with the same file opened for rendering, from which its renderings are made.
+class KRPDFPageRef
+{
+public:
+    KRPDFPageRef() = default;
+    KRPDFPageRef(std::nullptr_t) { }
+    // The page keeps its document alive through its deleter.
+    KRPDFPageRef(std::shared_ptr<Poppler::Page> page, std::shared_ptr<KRPDFRenderDocument> renderDocument);
+    // The page at the index, keeping the document alive; null when the document has no such page.
+    static KRPDFPageRef pageOf(const std::shared_ptr<Poppler::Document> &document, int index,
+        std::shared_ptr<KRPDFRenderDocument> renderDocument);
+
+    Poppler::Page *get() const { return m_page.get(); }
+    Poppler::Page *operator->() const { return m_page.get(); }
+    Poppler::Page &operator*() const { return *m_page; }
+    explicit operator bool() const { return bool(m_page); }
+    const std::shared_ptr<KRPDFRenderDocument> &renderDocument() const { return m_renderDocument; }
+
+    friend bool operator==(const KRPDFPageRef &a, const KRPDFPageRef &b)
+    {
+        return a.m_page == b.m_page && a.m_renderDocument == b.m_renderDocument;
+    }
+    friend bool operator==(const KRPDFPageRef &a, std::nullptr_t) { return !a.m_page; }
+
+private:
+    std::shared_ptr<Poppler::Page> m_page;
+    std::shared_ptr<KRPDFRenderDocument> m_renderDocument;
+};
 
 // One PDF page fitted upright into the view, on white. The page is rendered at the view's size and
 // content scale, so a larger view renders it anew rather than magnifying it; in grey tones the
 // rendered page is converted to its luminosity. Pages render one at a time off the interface
-// thread: the view shows white paper until the rendering for its present page, size and tone
-// arrives (after a change of size alone, the last rendering stands in, scaled).
+// thread, from the page's render document: the view shows white paper until the rendering for its
+// present page, size and tone arrives (after a change of size alone, the last rendering stands in,
+// scaled).
 class KRPDFPageView : public platform::ui::View
 {
     Q_OBJECT
@@ -66,8 +97,8 @@ private:
     void takeRendering(quint64 generation, const QImage &image);
 
     KRPDFPageRef m_page;
-    // Read once from the page, so that the interface thread does not reach into a page that may
-    // be rendering.
+    // Read once from the page; the rendering line makes its own page by this index.
+    int m_pageIndex = -1;
     QSizeF m_pageSize;
     int m_rotationAngle = 0;
     bool m_drawInGrayscale = false;

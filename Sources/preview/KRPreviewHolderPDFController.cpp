@@ -21,17 +21,23 @@ KRDocumentInfoPtr lastPDFHolderDocument(const KRDocumentInfoList &documents)
     return documents.isEmpty() ? nullptr : documents.last();
 }
 
-// A readable, unlocked PDF from the document's local file, else null.
-std::shared_ptr<Poppler::Document> openPDFHolderDocument(const KRDocumentInfoPtr &document)
+// The local file of the document, else empty.
+QString localPDFHolderPath(const KRDocumentInfoPtr &document)
 {
     if (!document)
-        return nullptr;
+        return QString();
     const auto file = document->file();
     const QUrl url = file ? file->URL() : document->documentURL();
-    if (!url.isLocalFile())
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// A readable, unlocked PDF from the file, else null.
+std::shared_ptr<Poppler::Document> openPDFHolderDocument(const QString &path)
+{
+    if (path.isEmpty())
         return nullptr;
     GBPDFLibrary::keepSettings();
-    std::shared_ptr<Poppler::Document> pdf(Poppler::Document::load(url.toLocalFile()).release());
+    std::shared_ptr<Poppler::Document> pdf(Poppler::Document::load(path).release());
     if (!pdf || pdf->isLocked())
         return nullptr;
     pdf->setRenderHint(Poppler::Document::Antialiasing);
@@ -155,7 +161,11 @@ void KRPreviewHolderPDFController::placeScrollView()
 void KRPreviewHolderPDFController::viewDidLoad()
 {
     KRPreviewHolderControllerBase::viewDidLoad();
-    m_document = openPDFHolderDocument(m_presentDocumentInfo);
+    const QString path = localPDFHolderPath(m_presentDocumentInfo);
+    m_document = openPDFHolderDocument(path);
+    // The sheets render from a document of their own, which the interface thread never reaches.
+    if (m_document)
+        m_renderDocument = KRPDFRenderDocument::create(path);
     auto *holderView = view();
     auto *row = new KRImageScrollView(holderView->bounds());
     m_scrollView = row;
@@ -231,10 +241,8 @@ std::optional<std::shared_ptr<platform::ui::ViewController>> KRPreviewHolderPDFC
     const GBRange range = selectedPageRange();
     if (!m_document || index >= range.length)
         return std::shared_ptr<platform::ui::ViewController>();
-    const int pageIndex = int(range.location + index);
-    // The page keeps its document open as long as a sheet shows it.
-    const std::shared_ptr<Poppler::Document> document = m_document;
-    KRPDFPageRef page(document->page(pageIndex).release(), [document](Poppler::Page *p) { delete p; });
+    // The page keeps both documents open as long as a sheet shows it.
+    const KRPDFPageRef page = KRPDFPageRef::pageOf(m_document, int(range.location + index), m_renderDocument);
     if (!page)
         return std::shared_ptr<platform::ui::ViewController>();
     auto sheet = std::make_shared<KRScrollPDFSubviewController>(page);

@@ -35,7 +35,7 @@ public:
     ~KRPreviewHolderPDFController() override;
 
     KRDocumentInfoPtr presentDocumentInfo() const { return m_presentDocumentInfo; }
-    // Null before the view loads or when the file is no readable PDF.
+    // Null before the view loads or when the file is no readable PDF. For the interface thread only.
     Poppler::Document *PDFDocument() const { return m_document.get(); }
     quint64 numberOfPDFPages() const;
     KRImageScrollView *scrollView() const { return m_scrollView.data(); }
@@ -70,6 +70,8 @@ private:
 
     KRDocumentInfoPtr m_presentDocumentInfo;
     std::shared_ptr<Poppler::Document> m_document;
+    // The same file opened for the sheets' renderings.
+    std::shared_ptr<KRPDFRenderDocument> m_renderDocument;
     QPointer<KRImageScrollView> m_scrollView;
     std::shared_ptr<KRPageNavigationViewController> m_pageNavigator;
     double m_imagesOffset = 0;

@@ -27,6 +27,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtGui/QPainter>
@@ -73,12 +74,15 @@ QString writeRotatedTestPDF(const QString &folder)
     return turned;
 }
 
-KRPDFPageRef firstPDFTestPage(const QString &path)
+std::shared_ptr<Poppler::Document> loadPDFTestDocument(const QString &path)
 {
-    std::shared_ptr<Poppler::Document> document(Poppler::Document::load(path).release());
-    if (!document)
-        return nullptr;
-    return KRPDFPageRef(document->page(0).release(), [document](Poppler::Page *page) { delete page; });
+    return std::shared_ptr<Poppler::Document>(Poppler::Document::load(path).release());
+}
+
+// The page of the file's own document, rendered from the same file opened for rendering.
+KRPDFPageRef pdfTestPage(const QString &path, int index = 0)
+{
+    return KRPDFPageRef::pageOf(loadPDFTestDocument(path), index, KRPDFRenderDocument::create(path));
 }
 
 KRDocumentInfoPtr pdfTestDocument(const QString &path)
@@ -393,7 +397,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, TheSheetIsFittedInsideItsBorderWithTheP
             c.tablet ? platform::Device::UserInterfaceIdiom::Pad : platform::Device::UserInterfaceIdiom::Phone);
         auto info = previewTestPrintInfo(QSizeF(600, 800), QRectF(0, 0, 600, 800));
         info->setPrintOrientation(c.orientation);
-        auto sheet = std::make_shared<KRScrollPDFSubviewController>(firstPDFTestPage(tenPages));
+        auto sheet = std::make_shared<KRScrollPDFSubviewController>(pdfTestPage(tenPages));
         sheet->setPrintInfo(info);
         sheet->view()->setFrame(QRectF(0, 0, 300, 500));
         auto *paper = sheet->paperView();
@@ -435,7 +439,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, ColourShowsOnlyForAColourPrintOnAColour
         { "colour, monochrome printer", "color", true, true, true },
         { "grey, colour printer", "monochrome", true, false, true },
     };
-    const auto page = firstPDFTestPage(tenPages);
+    const auto page = pdfTestPage(tenPages);
     for (const auto &c : cases) {
         auto info = previewTestPrintInfo(QSizeF(200, 300), QRectF(0, 0, 200, 300));
         if (c.printer) {
@@ -456,7 +460,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, ColourShowsOnlyForAColourPrintOnAColour
 
 TEST_F(KRPreviewHolderPDFControllerTest, APageTurnedByItsRotateEntryIsDrawnUpright)
 {
-    const auto page = firstPDFTestPage(writeRotatedTestPDF(folder));
+    const auto page = pdfTestPage(writeRotatedTestPDF(folder));
     ASSERT_NE(page, nullptr);
     KRPDFPageView view(QRectF(0, 0, 300, 200));
     view.setPDFPage(page);
@@ -488,8 +492,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, ASheetMatchesTheRenderingOfTheCommandLi
     const QImage reference = QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(reference.isNull());
 
-    std::shared_ptr<Poppler::Document> document(Poppler::Document::load(tenPages).release());
-    KRPDFPageRef page(document->page(2).release(), [document](Poppler::Page *p) { delete p; });
+    const KRPDFPageRef page = pdfTestPage(tenPages, 2);
     // A 200 x 300 view at a screen scale of 2 renders at 144 dots per inch.
     KRPDFPageView view(QRectF(0, 0, 200, 300));
     view.setContentScaleFactor(2);
@@ -510,7 +513,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, ASheetMatchesTheRenderingOfTheCommandLi
 
 TEST_F(KRPreviewHolderPDFControllerTest, ThePaperShowsAtOnceAndThePageOnceItsRenderingArrives)
 {
-    const auto page = firstPDFTestPage(tenPages);
+    const auto page = pdfTestPage(tenPages);
     KRPDFPageView view(QRectF(0, 0, 200, 300));
     {
         // The background queue is held: a rendering on the interface thread would show the band.
@@ -537,13 +540,11 @@ TEST_F(KRPreviewHolderPDFControllerTest, ThePaperShowsAtOnceAndThePageOnceItsRen
 // taken) shows only the rendering for the view as it is now.
 TEST_F(KRPreviewHolderPDFControllerTest, AChangeWhileThePageRendersShowsOnlyTheLatest)
 {
-    std::shared_ptr<Poppler::Document> document(Poppler::Document::load(tenPages).release());
+    const auto document = loadPDFTestDocument(tenPages);
     ASSERT_TRUE(document);
-    const auto pageAt = [&](int index) {
-        return KRPDFPageRef(document->page(index).release(), [document](Poppler::Page *p) { delete p; });
-    };
-    const KRPDFPageRef first = pageAt(0);
-    const KRPDFPageRef second = pageAt(1);
+    const auto rendering = KRPDFRenderDocument::create(tenPages);
+    const KRPDFPageRef first = KRPDFPageRef::pageOf(document, 0, rendering);
+    const KRPDFPageRef second = KRPDFPageRef::pageOf(document, 1, rendering);
     // The band at the top of the page as the latest rendering shows it.
     const auto colour = [](const QColor &expected) { return [expected](const QColor &c) { return c == expected; }; };
     const auto grey = [](const QColor &c) { return c.red() == c.green() && c.green() == c.blue() && c.value() < 200; };
@@ -597,7 +598,7 @@ TEST_F(KRPreviewHolderPDFControllerTest, AChangeWhileThePageRendersShowsOnlyTheL
 }
 
 // A view that goes while its page renders is never reached, and its page and document are let go
-// on the interface thread once the rendering is over.
+// on the interface thread.
 TEST_F(KRPreviewHolderPDFControllerTest, AViewThatGoesWhileItsPageRendersIsLeftAlone)
 {
     enum class Moment { Queued, Rendering, Done };
@@ -605,16 +606,18 @@ TEST_F(KRPreviewHolderPDFControllerTest, AViewThatGoesWhileItsPageRendersIsLeftA
         std::atomic<bool> released = false;
         std::atomic<Qt::HANDLE> releasedOn = nullptr;
         {
-            std::shared_ptr<Poppler::Document> document(Poppler::Document::load(tenPages).release());
+            const auto document = loadPDFTestDocument(tenPages);
             ASSERT_TRUE(document);
-            KRPDFPageRef page(document->page(2).release(), [document, &released, &releasedOn](Poppler::Page *p) {
-                delete p;
-                releasedOn = QThread::currentThreadId();
-                released = true;
-            });
+            KRPDFPageRef page(std::shared_ptr<Poppler::Page>(document->page(2).release(),
+                                  [document, &released, &releasedOn](Poppler::Page *p) {
+                                      delete p;
+                                      releasedOn = QThread::currentThreadId();
+                                      released = true;
+                                  }),
+                KRPDFRenderDocument::create(tenPages));
             auto view = std::make_unique<KRPDFPageView>(QRectF(0, 0, 600, 900));
             view->setPDFPage(page);
-            page.reset();
+            page = nullptr;
             std::optional<testsupport::BackgroundQueueHold> hold;
             if (moment == Moment::Queued)
                 hold.emplace();
@@ -628,9 +631,84 @@ TEST_F(KRPreviewHolderPDFControllerTest, AViewThatGoesWhileItsPageRendersIsLeftA
     }
 }
 
+// The interface thread reads the holder's document while the sheets render: their renderings are
+// made from the same file opened a second time, one such document per holder, let go with it.
+TEST_F(KRPreviewHolderPDFControllerTest, TheSheetsRenderFromADocumentOfTheirOwn)
+{
+    show(rangeInfo(2, 3));
+    std::shared_ptr<KRPDFRenderDocument> rendering;
+    auto sheets = holder->scrollView()->visiblePageViewControllers();
+    ASSERT_EQ(sheets.size(), 2);
+    for (const auto &controller : sheets) {
+        const auto sheet = std::dynamic_pointer_cast<KRScrollPDFSubviewController>(controller);
+        ASSERT_TRUE(sheet && sheet->PDFPage());
+        const auto renderDocument = sheet->PDFPage().renderDocument();
+        ASSERT_TRUE(renderDocument);
+        EXPECT_EQ(renderDocument->path(), tenPages);
+        if (!rendering)
+            rendering = renderDocument;
+        EXPECT_EQ(renderDocument, rendering) << "one render document for the holder's sheets";
+        // The picture is the one the interface thread's own page gives.
+        KRPDFPageView &view = *sheet->paperView()->pageView();
+        const QImage shown = renderingOf(view);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown,
+            KRPDFPageView::renderPage(
+                *sheet->PDFPage(), view.pageTransform().m11() * view.contentScaleFactor(), view.drawInGrayscale()))
+            << sheetPage(controller);
+    }
+
+    std::atomic<bool> reached = false;
+    std::atomic<Poppler::Document *> renderedFrom = nullptr;
+    rendering->perform([&](Poppler::Document *document) {
+        renderedFrom = document;
+        reached = true;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reached.load(); }));
+    ASSERT_NE(renderedFrom.load(), nullptr);
+    EXPECT_NE(renderedFrom.load(), holder->PDFDocument());
+
+    const std::weak_ptr<KRPDFRenderDocument> released = rendering;
+    rendering.reset();
+    sheets.clear();
+    holder.reset();
+    EXPECT_TRUE(released.expired()) << "gone with the holder and its sheets";
+}
+
+// The view renders from its page's render document alone, never from the page the interface
+// thread reads.
+TEST_F(KRPreviewHolderPDFControllerTest, APageIsRenderedFromItsRenderDocumentAlone)
+{
+    const auto document = loadPDFTestDocument(tenPages);
+    ASSERT_TRUE(document);
+    const QString noPDF = folder + QStringLiteral("/no.pdf");
+    {
+        QFile file(noPDF);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain text\n");
+    }
+    struct Case
+    {
+        const char *name;
+        QString renderedFile;
+        QColor band;
+    };
+    const Case cases[] = {
+        { "the same file", tenPages, Qt::blue },
+        { "a render document that cannot be opened", noPDF, Qt::white },
+    };
+    for (const auto &c : cases) {
+        KRPDFPageView view(QRectF(0, 0, 200, 300));
+        view.setPDFPage(KRPDFPageRef::pageOf(document, 2, KRPDFRenderDocument::create(c.renderedFile)));
+        const QImage shown = renderingOf(view);
+        EXPECT_EQ(shown.isNull(), c.band == Qt::white) << c.name;
+        EXPECT_EQ(view.snapshotImage().pixelColor(100, 30), c.band) << c.name;
+    }
+}
+
 TEST_F(KRPreviewHolderPDFControllerTest, ADoubleTapZoomsToThreeTimesAndBackRenderingThePageAnew)
 {
-    auto sheet = std::make_shared<KRScrollPDFSubviewController>(firstPDFTestPage(tenPages));
+    auto sheet = std::make_shared<KRScrollPDFSubviewController>(pdfTestPage(tenPages));
     sheet->setPrintInfo(previewTestPrintInfo(QSizeF(200, 300), QRectF(0, 0, 200, 300)));
     sheet->view()->setFrame(QRectF(0, 0, 300, 500));
     auto *paper = sheet->paperView();
