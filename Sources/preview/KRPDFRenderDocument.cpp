@@ -87,12 +87,19 @@ Poppler::Document *KRPDFRenderDocument::document()
     if (m_opened)
         return m_document.get();
     m_opened = true;
+    m_document = open(m_path);
+    return m_document.get();
+}
+
+std::unique_ptr<Poppler::Document> KRPDFRenderDocument::open(const QString &path)
+{
+    if (path.isEmpty())
+        return nullptr;
     GBPDFLibrary::keepSettings();
-    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(m_path);
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
     if (!pdf || pdf->isLocked())
         return nullptr;
     pdf->setRenderHint(Poppler::Document::Antialiasing);
     pdf->setRenderHint(Poppler::Document::TextAntialiasing);
-    m_document = std::move(pdf);
-    return m_document.get();
+    return pdf;
 }

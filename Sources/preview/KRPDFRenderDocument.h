@@ -23,6 +23,9 @@ public:
     KRPDFRenderDocument(const KRPDFRenderDocument &) = delete;
     KRPDFRenderDocument &operator=(const KRPDFRenderDocument &) = delete;
 
+    // A readable, unlocked PDF from the file, set up for the preview's drawing, else null.
+    static std::unique_ptr<Poppler::Document> open(const QString &path);
+
     QString path() const { return m_path; }
     // Runs work on the rendering line with the document, which stays open while the work runs;
     // null when the file is no readable, unlocked PDF.

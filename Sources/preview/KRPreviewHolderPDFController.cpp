@@ -5,7 +5,6 @@
 #include "KRScrollPDFSubviewController.h"
 #include "MPUIManager.h"
 
-#include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
 #include "foundation/KRFile.h"
 #include "platform/ui/View.h"
@@ -31,19 +30,6 @@ QString localPDFHolderPath(const KRDocumentInfoPtr &document)
     return url.isLocalFile() ? url.toLocalFile() : QString();
 }
 
-// A readable, unlocked PDF from the file, else null.
-std::shared_ptr<Poppler::Document> openPDFHolderDocument(const QString &path)
-{
-    if (path.isEmpty())
-        return nullptr;
-    GBPDFLibrary::keepSettings();
-    std::shared_ptr<Poppler::Document> pdf(Poppler::Document::load(path).release());
-    if (!pdf || pdf->isLocked())
-        return nullptr;
-    pdf->setRenderHint(Poppler::Document::Antialiasing);
-    pdf->setRenderHint(Poppler::Document::TextAntialiasing);
-    return pdf;
-}
 
 // The holder's look, made for the device's idiom when the class is first used.
 void registerPDFHolderUIBuilder()
@@ -162,7 +148,7 @@ void KRPreviewHolderPDFController::viewDidLoad()
 {
     KRPreviewHolderControllerBase::viewDidLoad();
     const QString path = localPDFHolderPath(m_presentDocumentInfo);
-    m_document = openPDFHolderDocument(path);
+    m_document = KRPDFRenderDocument::open(path);
     // The sheets render from a document of their own, which the interface thread never reaches.
     if (m_document)
         m_renderDocument = KRPDFRenderDocument::create(path);
