@@ -11,6 +11,7 @@
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
 #include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
+#include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "platform/OpenURLChannel.h"
 #include "platform/URLSchemeHandlers.h"
 #include "platform/ui/Application.h"
@@ -94,6 +95,8 @@ void KRApplicationMain::launch()
     // Nor the print progress screen, which asks whether other programs are installed, for the
     // desktop's tables of programs.
     platform::readURLSchemeHandlersInBackground();
+    // Nor the first printer listed, for the making of the store of printers' names.
+    KRPrinterStateSaver::prepareStoreInBackground();
     auto *window = new platform::ui::Window;
     window->setWindowTitle(QStringLiteral("Orvio"));
     window->setRootViewController(std::make_shared<KRRootViewController>());
