@@ -3,6 +3,11 @@
 
 #include "URLSchemeHandlers.h"
 
+#include <QtCore/QPromise>
+#include <QtCore/QThreadPool>
+
+#include <memory>
+
 namespace platform {
 
 bool desktopHandlesURLScheme(const QString &scheme)
@@ -16,6 +21,19 @@ bool desktopHandlesURLScheme(const QString &scheme)
         return false;
     g_object_unref(handler);
     return true;
+}
+
+QFuture<void> readURLSchemeHandlersInBackground()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise] {
+        // Any scheme will do: the first question reads every table.
+        desktopHandlesURLScheme(QStringLiteral("x-orvio-tables"));
+        promise->finish();
+    });
+    return future;
 }
 
 } // namespace platform

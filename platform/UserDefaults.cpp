@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 
 #include <optional>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -25,6 +26,18 @@ std::optional<QVariantMap> readValues(const QString &path)
     if (!stored || stored->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return stored->toMap();
+}
+
+// Which file the path names now: a replaced file is a new one, with a new identity or times.
+QByteArray fileStamp(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(ReplacedFile::resolved(path)).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
+        + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(info.st_ctim.tv_sec))
+        + '.' + QByteArray::number(qint64(info.st_ctim.tv_nsec));
 }
 
 } // namespace
@@ -150,11 +163,18 @@ bool UserDefaults::writeLocked()
     // Written on the asking thread, so any reader finds the change at once and a crash of the
     // process loses nothing; the wait for the disk is left to a background flush.
     if (m_values.isEmpty()) {
+        m_written.clear();
         m_unwritten = !ReplacedFile::remove(m_path);
-    } else {
-        const QByteArray bytes = PropertyList::write(m_values, PropertyList::Format::Binary);
-        m_unwritten = bytes.isEmpty() || !ReplacedFile::write(m_path, bytes);
+        return !m_unwritten;
     }
+    const QByteArray bytes = PropertyList::write(m_values, PropertyList::Format::Binary);
+    // Screens store what they show as they appear, mostly unchanged: the file that holds these
+    // very bytes already is left as it is, unless something else has replaced it since.
+    if (!m_unwritten && !bytes.isEmpty() && bytes == m_written && fileStamp(m_path) == m_writtenStamp)
+        return true;
+    m_unwritten = bytes.isEmpty() || !ReplacedFile::write(m_path, bytes);
+    m_written = m_unwritten ? QByteArray() : bytes;
+    m_writtenStamp = m_unwritten ? QByteArray() : fileStamp(m_path);
     return !m_unwritten;
 }
 

@@ -54,6 +54,9 @@ private:
     QVariantMap m_registered;
     // The file does not hold the values (a write failed, or the file could not be read).
     bool m_unwritten = false;
+    // The last contents written, and the file they went into.
+    QByteArray m_written;
+    QByteArray m_writtenStamp;
 };
 
 } // namespace platform

@@ -1,11 +1,11 @@
 #include "KRCrossPromoMonitor.h"
 
 #include "platform/PropertyList.h"
+#include "platform/ReplacedFile.h"
 #include "platform/Scheduler.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QSaveFile>
 
 #include <optional>
 
@@ -87,10 +87,10 @@ void KRCrossPromoMonitorBase::saveToCache()
     if (path.isEmpty())
         return;
     const QByteArray bytes = platform::PropertyList::write(counters);
-    // Written aside and renamed, so a crash mid-write keeps the earlier counters.
-    QSaveFile file(path);
-    if (!bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    // Written aside and renamed, so a crash mid-write keeps the earlier counters; the wait for
+    // the disk is left to a background thread, off the print progress screen.
+    if (!bytes.isEmpty())
+        platform::ReplacedFile::write(path, bytes);
 }
 
 void KRCrossPromoMonitorBase::startMonitor()

@@ -11,7 +11,9 @@
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
 #include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
+#include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "platform/OpenURLChannel.h"
+#include "platform/URLSchemeHandlers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
@@ -90,6 +92,11 @@ void KRApplicationMain::launch()
     GBPDFLibrary::keepSettingsInBackground();
     // Nor the first request for the TLS library's loading and its default configuration.
     QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+    // Nor the print progress screen, which asks whether other programs are installed, for the
+    // desktop's tables of programs.
+    platform::readURLSchemeHandlersInBackground();
+    // Nor the first printer listed, for the making of the store of printers' names.
+    KRPrinterStateSaver::prepareStoreInBackground();
     auto *window = new platform::ui::Window;
     window->setWindowTitle(QStringLiteral("Orvio"));
     window->setRootViewController(std::make_shared<KRRootViewController>());

@@ -17,6 +17,10 @@ struct TypeTable
 {
     QList<QVariantMap> declarations;
     QHash<QString, qsizetype> byIdentifier;
+    // Lower-cased tag to the identifier of the first declaration that lists it, per tag class:
+    // the previews ask for types many times per screen, a scan of the table each time adds up.
+    QHash<QString, QString> identifierByMIMEType;
+    QHash<QString, QString> identifierByExtension;
 
     TypeTable()
     {
@@ -31,6 +35,20 @@ struct TypeTable
                 continue;
             byIdentifier.insert(identifier, declarations.size());
             declarations.append(declaration);
+            indexTags(declaration, KRUTI::MIMETypeTagClass, identifierByMIMEType);
+            indexTags(declaration, KRUTI::FilenameExtensionTagClass, identifierByExtension);
+        }
+    }
+
+    static void indexTags(const QVariantMap &declaration, const QString &tagClass, QHash<QString, QString> &index)
+    {
+        const QString identifier = declaration.value(KRUTI::IdentifierKey).toString();
+        const QStringList tags
+            = KRUTI::stringList(declaration.value(KRUTI::TagSpecificationKey).toMap().value(tagClass));
+        for (const QString &tag : tags) {
+            const QString key = tag.toLower();
+            if (!index.contains(key))
+                index.insert(key, identifier);
         }
     }
 
@@ -46,11 +64,6 @@ struct TypeTable
         return table;
     }
 };
-
-QStringList tags(const QVariantMap &declaration, const QString &tagClass)
-{
-    return KRUTI::stringList(declaration.value(KRUTI::TagSpecificationKey).toMap().value(tagClass));
-}
 
 // The tag a dynamic identifier was made from, with its class.
 bool dynamicTag(const QString &identifier, QString *tagClass, QString *tag)
@@ -97,12 +110,12 @@ QString KRSystemUTI::preferredIdentifierForTag(const QString &tagClass, const QS
     if (tag.isEmpty() || (tagClass != MIMETypeTagClass && tagClass != FilenameExtensionTagClass))
         return {};
     const QString wanted = tag.toLower();
-    for (const QVariantMap &declaration : TypeTable::shared().declarations) {
-        for (const QString &candidate : tags(declaration, tagClass)) {
-            if (candidate.toLower() == wanted)
-                return declaration.value(IdentifierKey).toString();
-        }
-    }
+    const TypeTable &table = TypeTable::shared();
+    const QHash<QString, QString> &index
+        = tagClass == MIMETypeTagClass ? table.identifierByMIMEType : table.identifierByExtension;
+    const auto found = index.constFind(wanted);
+    if (found != index.constEnd())
+        return *found;
     const QString prefix = tagClass == MIMETypeTagClass ? DynamicMIMEPrefix : DynamicExtensionPrefix;
     return prefix + QString::fromLatin1(wanted.toUtf8().toHex());
 }

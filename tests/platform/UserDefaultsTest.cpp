@@ -77,6 +77,38 @@ TEST(UserDefaults, SynchronizeWritesOnlyWhatIsNotWrittenYet)
     EXPECT_EQ(inodeOf(path), written);
 }
 
+// Storing what the file holds already leaves it as it is; once something else has replaced the
+// file, the same values are written again, and a change always is.
+TEST(UserDefaults, StoringTheSameValuesAgainRewritesOnlyAReplacedFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.plist");
+    UserDefaults defaults(path);
+    const QVariantMap settings { { "PaperSize", "A4" }, { "Copies", 2 } };
+    defaults.setObject(settings, "printers-last-used-settings");
+    const ino_t written = inodeOf(path);
+    ASSERT_NE(written, ino_t(0));
+    defaults.setObject(settings, "printers-last-used-settings");
+    defaults.removeObjectForKey("Missing");
+    EXPECT_EQ(inodeOf(path), written);
+
+    // The same key stored with another type is another value.
+    defaults.setObject(QVariantMap { { "PaperSize", "A4" }, { "Copies", 2.0 } }, "printers-last-used-settings");
+    EXPECT_NE(inodeOf(path), written);
+    defaults.setObject(settings, "printers-last-used-settings");
+    EXPECT_EQ(UserDefaults(path).dictionaryForKey("printers-last-used-settings"), settings);
+
+    // Another instance on the file (another process) replaces it with values of its own.
+    {
+        UserDefaults other(path);
+        other.setObject(QByteArray("theirs"), "CurrentPrinterData");
+    }
+    defaults.setObject(settings, "printers-last-used-settings");
+    const UserDefaults reread(path);
+    EXPECT_EQ(reread.dictionaryForKey("printers-last-used-settings"), settings);
+    EXPECT_FALSE(reread.objectForKey("CurrentPrinterData").isValid());
+}
+
 TEST(UserDefaults, SynchronizeTriesAFailedWriteAgain)
 {
     QTemporaryDir dir;

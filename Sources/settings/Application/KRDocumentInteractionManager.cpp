@@ -6,6 +6,41 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
+
+namespace {
+
+// Copies are made one after another, so the listeners are told of documents in the order they came.
+QThreadPool &copier()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
+}
+
+// The delivered file's bytes into the copy made for them. Only a temporary copy: it is not
+// waited for on the disk.
+bool copyContents(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray chunk;
+    while (!in.atEnd()) {
+        chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return false;
+        if (out.write(chunk) != chunk.size())
+            return false;
+    }
+    return out.flush() && in.error() == QFileDevice::NoError;
+}
+
+} // namespace
 
 KRDocumentInteractionManager &KRDocumentInteractionManager::sharedInstance()
 {
@@ -32,14 +67,24 @@ void KRDocumentInteractionManager::handleDocument(const QUrl &url)
     const QString delivered = url.toLocalFile();
     if (delivered.isEmpty())
         return;
-    // A copy, not a move: the original stays where the user keeps it.
+    // A copy, not a move: the original stays where the user keeps it. Its name is taken here, so
+    // that a document handed over meanwhile gets another; the bytes are copied on a worker, off
+    // the interface thread (a document may be large), and the listeners told once they are.
     const QString copy = uniqueCopyPath(folder(), QFileInfo(delivered).fileName());
-    if (QFileInfo(delivered).isFile() && QFile::copy(delivered, copy)) {
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        notifyDelegateWantsToOpenFileAtPath(copy);
-    } else {
-        notifyDelegateWantsToOpenFileAtPath(delivered);
-    }
+    QFile reserved(copy);
+    const bool named = QFileInfo(delivered).isFile()
+        && reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    reserved.close();
+    ++m_copying;
+    copier().start([this, delivered, copy, named] {
+        const bool copied = named && copyContents(delivered, copy);
+        if (named && !copied)
+            QFile::remove(copy);
+        platform::performOnMainThread([this, path = copied ? copy : delivered] {
+            --m_copying;
+            notifyDelegateWantsToOpenFileAtPath(path);
+        });
+    });
 }
 
 void KRDocumentInteractionManager::addDelegate(KRDocumentInteractionManagerDelegate *delegate)

@@ -26,7 +26,7 @@ public:
     static KRDocumentInteractionManager &sharedInstance();
     static void handleDocumentWithURL(const QUrl &url) { sharedInstance().handleDocument(url); }
 
-    // A URL without a local path is ignored.
+    // A URL without a local path is ignored. The listeners are told once the copy is made.
     void handleDocument(const QUrl &url);
 
     // Listeners are not retained; each removes itself before it goes. The first listener gets, a turn
@@ -36,6 +36,8 @@ public:
     void notifyDelegateWantsToOpenFileAtPath(const QString &path);
     // Whether anyone would show a document now (nobody does before the home screen is made).
     bool hasDelegates() const { return !m_delegatesHolder.isEmpty(); }
+    // Whether handed-over documents are still being copied (their listeners not told yet).
+    bool isCopying() const { return m_copying > 0; }
     // Documents kept until someone shows documents (handed over during the first start's welcome).
     QStringList waitingPaths() const { return m_waitingPaths; }
 
@@ -54,4 +56,5 @@ private:
     GBDelegateMultiplexer<KRDocumentInteractionManagerDelegate> m_delegatesHolder;
     QString m_folder;
     QStringList m_waitingPaths;
+    int m_copying = 0;
 };

@@ -6,13 +6,24 @@
 
 #include <QtCore/QAtomicInteger>
 #include <QtCore/QFile>
+#include <QtCore/QPromise>
+#include <QtCore/QThreadPool>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
+#include <memory>
+
 namespace {
 
 QAtomicInteger<quint64> connectionCounter;
+
+// The primary key compares exactly: case and every character count.
+bool createTable(QSqlQuery &query)
+{
+    return query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS KRPrinterState ("
+                                     "identifier TEXT NOT NULL PRIMARY KEY, addedName TEXT)"));
+}
 
 } // namespace
 
@@ -49,13 +60,35 @@ void KRPrinterStateSaver::setup()
         return;
     }
     QSqlQuery query(database);
-    // The primary key compares exactly: case and every character count.
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS KRPrinterState ("
-                                   "identifier TEXT NOT NULL PRIMARY KEY, addedName TEXT)"))) {
+    if (!createTable(query)) {
         qWarning("Printer-state store is unusable: %s", qPrintable(query.lastError().text()));
         return;
     }
     m_open = true;
+}
+
+QFuture<void> KRPrinterStateSaver::prepareStoreInBackground(const QUrl &storeURL)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    const QString path = storeURL.toLocalFile();
+    const QString connection = QStringLiteral("KRPrinterStateSaver-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    QThreadPool::globalInstance()->start([promise, path, connection] {
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            database.setDatabaseName(path);
+            // A store that cannot be made here is left to the saver, which reports it.
+            if (database.open()) {
+                QSqlQuery query(database);
+                createTable(query);
+            }
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        promise->finish();
+    });
+    return future;
 }
 
 void KRPrinterStateSaver::close()

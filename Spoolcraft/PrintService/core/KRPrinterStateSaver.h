@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QFuture>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -31,6 +32,9 @@ public:
     KRPrinterStateSaver &operator=(const KRPrinterStateSaver &) = delete;
 
     static QUrl URLToCacheFile();
+    // Makes the store file and its table on a worker thread, so that the first use on the
+    // interface thread finds them made and writes nothing (making them waits for the disk).
+    static QFuture<void> prepareStoreInBackground(const QUrl &storeURL = URLToCacheFile());
 
     std::optional<KRPrinterState> storedEntityForPrinter(const GBPrinter &printer);
     QString addedNameForPrinter(const GBPrinter &printer);

@@ -9,6 +9,7 @@
 #include "GBConsumableSubscriptionInfo.h"
 #include "GBPrinterKinds.h"
 #include "platform/PropertyList.h"
+#include "platform/ReplacedFile.h"
 #include "platform/ui/Application.h"
 
 #include <QtCore/QDir>
@@ -268,7 +269,8 @@ TEST_F(KRCrossPromoManagerTest, CountersSurviveAsAPropertyListWrittenWhole)
     EXPECT_EQ(storedCounters().value(QStringLiteral("SN-CROSS-1_KRTonebridgeCrossPromoMonitor")).toInt(), 5);
     monitor.resetActiveCounter();
     EXPECT_EQ(storedCounters().value(QStringLiteral("SN-CROSS-1_KRTonebridgeCrossPromoMonitor")).toInt(), 0);
-    // No temporary file stays beside it.
+    // Once the counters are on the disk, no other file stays beside them.
+    platform::ReplacedFile::waitForFlushes();
     EXPECT_EQ(QDir(KRCrossPromoMonitorBase::storageFolderPath()).entryList(QDir::Files), QStringList{"cache.plist"});
 
     // A file that is not a property list reads as no counters.
@@ -278,6 +280,21 @@ TEST_F(KRCrossPromoManagerTest, CountersSurviveAsAPropertyListWrittenWhole)
     file.close();
     KRCrossPromoMonitorBase::forgetCachedActiveCounters();
     EXPECT_EQ(KRTonebridgeCrossPromoMonitor(printer).activeCount(), 0);
+}
+
+// A counter change is in the file for the next reader at once; the wait for the disk happens
+// on the background flush, not in the change.
+TEST_F(KRCrossPromoManagerTest, ACounterChangeDoesNotWaitForTheDisk)
+{
+    KRMSVCrossPromoMonitor monitor(printer);
+    platform::ReplacedFile::holdFlushes();
+    monitor.increaseActiveCounter();
+    monitor.increaseActiveCounter();
+    EXPECT_EQ(storedCounters().value(key(printer, KRMSVCrossPromoMonitor::ClassName)).toInt(), 2);
+    platform::ReplacedFile::waitForFlushes();
+    KRCrossPromoMonitorBase::forgetCachedActiveCounters();
+    EXPECT_EQ(KRMSVCrossPromoMonitor(printer).activeCount(), 2);
+    EXPECT_EQ(QDir(KRCrossPromoMonitorBase::storageFolderPath()).entryList(QDir::Files), QStringList { "cache.plist" });
 }
 
 struct CrossPromoUpdateCounter : KRCrossPromoMonitorDelegate

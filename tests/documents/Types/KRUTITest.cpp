@@ -2,6 +2,7 @@
 #include "documents/Types/KRSystemUTI.h"
 #include "documents/Types/KRUTIGroup.h"
 #include "foundation/MIMETypeStringExtension.h"
+#include "platform/Bundle.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,40 @@ TEST(KRUTITest, MIMETypeAndExtensionLookups)
     EXPECT_EQ(KRUTI::PDFUTI()->fileNameExtension(), QStringLiteral("pdf"));
     EXPECT_TRUE(KRUTI::PDFUTI()->isPDFUTI());
     EXPECT_TRUE(KRUTI::UTIWithMIMEType(QStringLiteral("text/rtf"))->isRTFUTI());
+}
+
+// Every tag of the system's table, in whatever case it is asked, names the first declaration in
+// the table's order that lists it.
+TEST(KRUTITest, EveryTagOfTheTableNamesTheFirstDeclarationListingIt)
+{
+    const std::optional<QVariant> root
+        = platform::Bundle::main().propertyListForResource(QStringLiteral("SystemUTIs"));
+    ASSERT_TRUE(root);
+    QMap<std::pair<QString, QString>, QString> expected;
+    for (const QVariant &entry : root->toList()) {
+        const QVariantMap declared = entry.toMap();
+        const QVariantMap tags = declared.value(KRUTI::TagSpecificationKey).toMap();
+        for (const QString &tagClass : { KRUTI::MIMETypeTagClass, KRUTI::FilenameExtensionTagClass }) {
+            for (const QString &tag : KRUTI::stringList(tags.value(tagClass))) {
+                const std::pair<QString, QString> key { tagClass, tag.toLower() };
+                if (!expected.contains(key))
+                    expected.insert(key, declared.value(KRUTI::IdentifierKey).toString());
+            }
+        }
+    }
+    ASSERT_GT(expected.size(), 20);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const auto &[tagClass, tag] = it.key();
+        SCOPED_TRACE((tagClass + QLatin1Char(' ') + tag).toStdString());
+        EXPECT_EQ(KRSystemUTI::preferredIdentifierForTag(tagClass, tag), it.value());
+        EXPECT_EQ(KRSystemUTI::preferredIdentifierForTag(tagClass, tag.toUpper()), it.value());
+        // The same tag of the other class is not declared by it.
+        const QString other
+            = tagClass == KRUTI::MIMETypeTagClass ? KRUTI::FilenameExtensionTagClass : KRUTI::MIMETypeTagClass;
+        if (!expected.contains({ other, tag })) {
+            EXPECT_TRUE(KRSystemUTI::preferredIdentifierForTag(other, tag).startsWith(QStringLiteral("dyn.")));
+        }
+    }
 }
 
 TEST(KRUTITest, InMemoryClassTypes)

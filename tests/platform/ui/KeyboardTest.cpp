@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/URLSchemeHandlers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 
@@ -65,6 +66,17 @@ TEST_F(KeyboardTest, SchemesWithoutHandlerCannotBeOpened)
     EXPECT_TRUE(application.canOpenURL(QUrl(QStringLiteral("https://orvio.example/"))));
     EXPECT_FALSE(application.canOpenURL(QUrl(QStringLiteral("orvio-no-such-handler://x"))));
     EXPECT_FALSE(application.canOpenURL(QUrl(QStringLiteral("no scheme"))));
+}
+
+// The tables read on a worker give the interface thread the same answers.
+TEST_F(KeyboardTest, HandlerTablesReadInTheBackgroundAnswerTheInterfaceThread)
+{
+    QFuture<void> read = platform::readURLSchemeHandlersInBackground();
+    read.waitForFinished();
+    EXPECT_TRUE(read.isFinished());
+    auto &application = Application::shared();
+    EXPECT_FALSE(application.canOpenURL(QUrl(QStringLiteral("orvio-no-such-handler://x"))));
+    EXPECT_FALSE(platform::desktopHandlesURLScheme(QStringLiteral("orvio-no-such-handler")));
 }
 
 // A program installed in the user's applications folder for the scheme opens it; a scheme nothing

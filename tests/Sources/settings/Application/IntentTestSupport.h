@@ -66,7 +66,13 @@ protected:
         return path;
     }
     QStringList copiedNames() const { return QDir(copies).entryList(QDir::Files, QDir::Name); }
-    bool open(const QString &path) { return KROpenURLHandler::handleURL(QUrl::fromLocalFile(path), QString()); }
+    // Hands the file over, as another program would, and waits until its copy is handed on.
+    bool open(const QString &path)
+    {
+        const bool taken = KROpenURLHandler::handleURL(QUrl::fromLocalFile(path), QString());
+        EXPECT_TRUE(testsupport::waitUntil([] { return !manager().isCopying(); }));
+        return taken;
+    }
 
     QString userFolder;
     QString copies;

@@ -75,7 +75,10 @@ TEST_F(OpenURLHandlerTest, RoutingTable)
                 return documents.paths.isEmpty() && copiedNames().isEmpty();
             } },
         { "a document is taken and handed on", {}, [&] { return QUrl::fromLocalFile(report); }, true,
-            [&] { return documents.paths.size() == 1 && copiedNames() == QStringList { "report.pdf" }; } },
+            [&] {
+                return testsupport::waitUntil([&] { return documents.paths.size() == 1; })
+                    && copiedNames() == QStringList { "report.pdf" };
+            } },
         { "a verification link with no sign-in waiting", {}, [] { return QUrl("nqkorvana://Orvio?vc=123456"); }, false,
             {} },
         { "the sign-in host under a web scheme does not complete a waiting sign-in", [&] { waitForCode(address); },
@@ -145,6 +148,7 @@ TEST_F(OpenURLHandlerTest, WhatArrivesDuringTheWelcomeIsKeptAndOpenedAfterIt)
     // Taken at once all the same: the Dropbox callback needs no screen.
     EXPECT_TRUE(KROpenURLHandler::handleURL(QUrl("db-dbkey42://1/connect?state=unknown"), QString()));
     settle();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !manager().waitingPaths().isEmpty(); }));
     EXPECT_TRUE(documents.paths.isEmpty());
     EXPECT_EQ(manager().waitingPaths(), QStringList { copies + "/report.pdf" });
     EXPECT_EQ(KROpenURLHandler::waitingLinks().size(), 2);
@@ -249,8 +253,14 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl());
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl("https://example.com/report.pdf"));
 
+    // The names are taken at once; the copies are made on a worker, and the listeners told of
+    // them afterwards on this thread, in the order the documents came.
     const QStringList expected { copies + "/report.pdf", copies + "/report_1.pdf", copies + "/report.final.pdf",
         copies + "/notes." };
+    EXPECT_TRUE(documents.paths.isEmpty());
+    for (const QString &copy : expected)
+        EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return documents.paths.size() == expected.size(); }));
     EXPECT_EQ(documents.paths, expected);
     for (const QString &copy : expected) {
         EXPECT_EQ(testsupport::readFile(copy),
@@ -269,7 +279,9 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
     documents.paths.clear();
     const QString missing = userFolder + "/missing.pdf";
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(missing));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
     EXPECT_EQ(documents.paths, QStringList { missing });
+    EXPECT_FALSE(QFileInfo::exists(copies + "/missing.pdf"));
 }
 
 // The running instance's side of the local socket, here in the test process; the second start's
@@ -296,8 +308,10 @@ TEST_F(OpenURLHandlerTest, SecondStartHandsItsArgumentsToTheRunningInstance)
     const auto answers = send({ QUrl::fromLocalFile(report), QUrl("mailto:ann@example.com"), QUrl("relative/path") });
     ASSERT_TRUE(answers.has_value());
     EXPECT_EQ(*answers, (QList<bool> { true, false, false }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
     EXPECT_EQ(documents.paths, QStringList { copies + "/report.pdf" });
     EXPECT_EQ(send({ QUrl::fromLocalFile(report) }), (QList<bool> { true }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return documents.paths.size() == 2; }));
     EXPECT_EQ(documents.paths.value(1), copies + "/report_1.pdf");
 
     // A line longer than any URL ends the connection unanswered.

@@ -97,6 +97,36 @@ TEST_F(KRPrinterStateSaverTest, ResetStartsANewStore)
     EXPECT_EQ(records(), QStringList({ "SN1|Hall" }));
 }
 
+// A store made on a worker is found made by the saver that opens it afterwards, which then
+// leaves the file as it is until a name is recorded.
+TEST_F(KRPrinterStateSaverTest, AStorePreparedInTheBackgroundIsOpenedWithoutAWrite)
+{
+    const QString path = platform::StandardPaths::temporaryDirectory() + "/prepared-store.cache";
+    QFile::remove(path);
+    QFuture<void> prepared = KRPrinterStateSaver::prepareStoreInBackground(QUrl::fromLocalFile(path));
+    prepared.waitForFinished();
+    const auto table = testsupport::runProcess("sqlite3", { path, "SELECT count(*) FROM KRPrinterState;" });
+    ASSERT_TRUE(table.ok) << table.err.toStdString();
+    EXPECT_EQ(table.out.trimmed(), "0");
+
+    auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray made = contents();
+    ASSERT_FALSE(made.isEmpty());
+    {
+        KRPrinterStateSaver opened(QUrl::fromLocalFile(path));
+        EXPECT_TRUE(opened.isOpen());
+        EXPECT_TRUE(opened.addedNameForPrinter(*printerWithIdentifier("SN1")).isNull());
+        EXPECT_EQ(contents(), made);
+        opened.addName("Kitchen", *printerWithIdentifier("SN1"));
+    }
+    EXPECT_EQ(KRPrinterStateSaver(QUrl::fromLocalFile(path)).addedNameForPrinter(*printerWithIdentifier("SN1")),
+        "Kitchen");
+    QFile::remove(path);
+}
+
 TEST_F(KRPrinterStateSaverTest, AnUnreadableStoreBehavesAsEmpty)
 {
     const QString path = platform::StandardPaths::temporaryDirectory() + "/not-a-store.cache";
