@@ -17,6 +17,7 @@
 #include "platform/SocialGraphClient.h"
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QNetworkProxy>
 #include <QtWidgets/QApplication>
@@ -130,6 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool routed = KROpenURLHandler::isRoutedLink(url);
     const bool taken = KROpenURLHandler::handleURL(url, sender);
     QCoreApplication::processEvents();
+    // A document is handed on once its copy is made, on a worker.
+    while (KRDocumentInteractionManager::sharedInstance().isCopying())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (taken && !url.isLocalFile() && !routed)
         __builtin_trap();
     if (!taken && KROpenURLHandler::refusalReason(url).isEmpty())

@@ -68,8 +68,7 @@ TEST(KRUTITest, MIMETypeAndExtensionLookups)
 // the table's order that lists it.
 TEST(KRUTITest, EveryTagOfTheTableNamesTheFirstDeclarationListingIt)
 {
-    const std::optional<QVariant> root
-        = platform::Bundle::main().propertyListForResource(QStringLiteral("SystemUTIs"));
+    const std::optional<QVariant> root = platform::Bundle::main().propertyListForResource(QStringLiteral("SystemUTIs"));
     ASSERT_TRUE(root);
     QMap<std::pair<QString, QString>, QString> expected;
     for (const QVariant &entry : root->toList()) {

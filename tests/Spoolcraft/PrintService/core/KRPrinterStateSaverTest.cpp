@@ -122,8 +122,8 @@ TEST_F(KRPrinterStateSaverTest, AStorePreparedInTheBackgroundIsOpenedWithoutAWri
         EXPECT_EQ(contents(), made);
         opened.addName("Kitchen", *printerWithIdentifier("SN1"));
     }
-    EXPECT_EQ(KRPrinterStateSaver(QUrl::fromLocalFile(path)).addedNameForPrinter(*printerWithIdentifier("SN1")),
-        "Kitchen");
+    EXPECT_EQ(
+        KRPrinterStateSaver(QUrl::fromLocalFile(path)).addedNameForPrinter(*printerWithIdentifier("SN1")), "Kitchen");
     QFile::remove(path);
 }
 
