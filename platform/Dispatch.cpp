@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace platform::Dispatch {
 
 namespace {
@@ -52,12 +54,47 @@ void async(std::function<void()> work)
 
 void asyncBackground(std::function<void()> work)
 {
-    startOn(backgroundThreadPool(), std::move(work));
+    startOn(backgroundThreadPool(), [work = std::move(work)] {
+        // The pool's threads yield the processor to the rest of the program, the interface first.
+        static thread_local const bool lowered
+            = ::setpriority(PRIO_PROCESS, 0, std::min(19, ::getpriority(PRIO_PROCESS, 0) + BackgroundNiceness)) == 0;
+        (void)lowered;
+        work();
+    });
 }
 
 void waitForGlobalQueue()
 {
     threadPool()->waitForDone();
+}
+
+void SerialQueue::async(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_waiting.push_back(std::move(work));
+        if (m_draining)
+            return;
+        m_draining = true;
+    }
+    Dispatch::async([this] { drain(); });
+}
+
+void SerialQueue::drain()
+{
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_waiting.empty()) {
+                m_draining = false;
+                return;
+            }
+            work = std::move(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        work();
+    }
 }
 
 bool isRunningWork()

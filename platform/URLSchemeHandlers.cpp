@@ -3,8 +3,9 @@
 
 #include "URLSchemeHandlers.h"
 
+#include "Dispatch.h"
+
 #include <QtCore/QPromise>
-#include <QtCore/QThreadPool>
 
 #include <memory>
 
@@ -28,7 +29,7 @@ QFuture<void> readURLSchemeHandlersInBackground()
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise] {
+    Dispatch::async([promise] {
         // Any scheme will do: the first question reads every table.
         desktopHandlesURLScheme(QStringLiteral("x-orvio-tables"));
         promise->finish();

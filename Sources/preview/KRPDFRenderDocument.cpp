@@ -5,57 +5,16 @@
 
 #include <poppler-qt6.h>
 
-#include <deque>
-#include <mutex>
 
 namespace {
 
-// Runs work one piece after the other on the shared background queue, so that a render document
-// is never reached by two threads at once.
-class PDFRenderLine
+// One line for every preview's renderings: each render document is reached by one thread at a time.
+platform::Dispatch::SerialQueue &renderLine()
 {
-public:
-    static PDFRenderLine &shared()
-    {
-        // Lives as long as the process: the background queue may still run it at exit.
-        static PDFRenderLine *const line = new PDFRenderLine;
-        return *line;
-    }
-
-    void add(std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_waiting.push_back(std::move(work));
-            if (m_draining)
-                return;
-            m_draining = true;
-        }
-        platform::Dispatch::async([this] { drain(); });
-    }
-
-private:
-    void drain()
-    {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_waiting.empty()) {
-                    m_draining = false;
-                    return;
-                }
-                work = std::move(m_waiting.front());
-                m_waiting.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_waiting;
-    bool m_draining = false;
-};
+    // Lives as long as the process: the background queue may still run it at exit.
+    static auto *const line = new platform::Dispatch::SerialQueue;
+    return *line;
+}
 
 } // namespace
 
@@ -74,12 +33,12 @@ std::shared_ptr<KRPDFRenderDocument> KRPDFRenderDocument::create(const QString &
 KRPDFRenderDocument::~KRPDFRenderDocument()
 {
     if (m_document)
-        PDFRenderLine::shared().add([closing = std::shared_ptr<Poppler::Document>(std::move(m_document))] {});
+        renderLine().async([closing = std::shared_ptr<Poppler::Document>(std::move(m_document))] {});
 }
 
 void KRPDFRenderDocument::perform(std::function<void(Poppler::Document *)> work)
 {
-    PDFRenderLine::shared().add([self = shared_from_this(), work = std::move(work)] { work(self->document()); });
+    renderLine().async([self = shared_from_this(), work = std::move(work)] { work(self->document()); });
 }
 
 Poppler::Document *KRPDFRenderDocument::document()

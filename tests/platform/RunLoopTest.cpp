@@ -13,6 +13,8 @@
 #include <QtGui/QImage>
 
 #include <atomic>
+
+#include <sys/resource.h>
 #include <thread>
 
 using namespace platform;
@@ -163,9 +165,14 @@ TEST(DispatchTest, LongBackgroundWorkKeepsNoSharedWorkWaiting)
     std::atomic<bool> ran = false;
     Dispatch::async([&ran] { ran = true; });
     EXPECT_TRUE(testsupport::waitUntil([&] { return ran.load(); }));
+    // And it runs at a lower priority than the rest of the program.
+    std::atomic<int> niceness = -100;
+    const int ours = ::getpriority(PRIO_PROCESS, 0);
+    Dispatch::asyncBackground([&niceness] { niceness = ::getpriority(PRIO_PROCESS, 0); });
     EXPECT_TRUE(Dispatch::isRunningWork());
     release.release(readers);
     while (Dispatch::isRunningWork())
         Dispatch::waitForQueues(5);
     EXPECT_EQ(reading.load(), readers);
+    EXPECT_EQ(niceness.load(), std::min(19, ours + Dispatch::BackgroundNiceness));
 }

@@ -1,43 +1,55 @@
 #include "KRDocumentInteractionManager.h"
 
 #include "foundation/FileManagerExtension.h"
+#include "platform/Dispatch.h"
 #include "platform/RunLoop.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QThreadPool>
+
+#include <algorithm>
+#include <utility>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // Copies are made one after another, so the listeners are told of documents in the order they came.
-QThreadPool &copier()
+platform::Dispatch::SerialQueue &copier()
 {
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        return made;
-    }();
-    return *pool;
+    static auto *const queue = new platform::Dispatch::SerialQueue;
+    return *queue;
 }
 
-// The delivered file's bytes into the copy made for them. Only a temporary copy: it is not
+// The rest of one open file into another; both are closed. Only a temporary copy: it is not
 // waited for on the disk.
-bool copyContents(const QString &from, const QString &to)
+bool copyContents(int from, int to)
 {
-    QFile in(from);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray chunk;
-    while (!in.atEnd()) {
-        chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (out.write(chunk) != chunk.size())
-            return false;
+    char buffer[1 << 16];
+    bool copied = true;
+    for (;;) {
+        const ssize_t count = ::read(from, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            copied = count == 0;
+            break;
+        }
+        for (ssize_t written = 0; copied && written < count;) {
+            const ssize_t step = ::write(to, buffer + written, size_t(count - written));
+            if (step < 0 && errno == EINTR)
+                continue;
+            copied = step > 0;
+            written += std::max<ssize_t>(step, 0);
+        }
+        if (!copied)
+            break;
     }
-    return out.flush() && in.error() == QFileDevice::NoError;
+    ::close(from);
+    return ::close(to) == 0 && copied;
 }
 
 } // namespace
@@ -67,18 +79,24 @@ void KRDocumentInteractionManager::handleDocument(const QUrl &url)
     const QString delivered = url.toLocalFile();
     if (delivered.isEmpty())
         return;
-    // A copy, not a move: the original stays where the user keeps it. Its name is taken here, so
-    // that a document handed over meanwhile gets another; the bytes are copied on a worker, off
-    // the interface thread (a document may be large), and the listeners told once they are.
+    // A copy, not a move: the original stays where the user keeps it. Both files are opened here:
+    // the copy's name is taken, so that a document handed over meanwhile gets another, and the
+    // original is held even if its sender removes it at once. The bytes are copied on a worker,
+    // off the interface thread (a document may be large), and the listeners told once they are.
     const QString copy = uniqueCopyPath(folder(), QFileInfo(delivered).fileName());
-    QFile reserved(copy);
-    const bool named = QFileInfo(delivered).isFile()
-        && reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    reserved.close();
+    int from = -1;
+    int to = -1;
+    if (QFileInfo(delivered).isFile()) {
+        from = ::open(QFile::encodeName(delivered).constData(), O_RDONLY | O_CLOEXEC);
+        if (from >= 0)
+            to = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (to < 0 && from >= 0)
+            ::close(std::exchange(from, -1));
+    }
     ++m_copying;
-    copier().start([this, delivered, copy, named] {
-        const bool copied = named && copyContents(delivered, copy);
-        if (named && !copied)
+    copier().async([this, delivered, copy, from, to] {
+        const bool copied = from >= 0 && copyContents(from, to);
+        if (from >= 0 && !copied)
             QFile::remove(copy);
         platform::performOnMainThread([this, path = copied ? copy : delivered] {
             --m_copying;

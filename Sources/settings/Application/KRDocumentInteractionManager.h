@@ -36,7 +36,8 @@ public:
     void notifyDelegateWantsToOpenFileAtPath(const QString &path);
     // Whether anyone would show a document now (nobody does before the home screen is made).
     bool hasDelegates() const { return !m_delegatesHolder.isEmpty(); }
-    // Whether handed-over documents are still being copied (their listeners not told yet).
+    // Whether handed-over documents are still being copied (their listeners not told yet): for
+    // whoever must wait for them, such as a test.
     bool isCopying() const { return m_copying > 0; }
     // Documents kept until someone shows documents (handed over during the first start's welcome).
     QStringList waitingPaths() const { return m_waitingPaths; }

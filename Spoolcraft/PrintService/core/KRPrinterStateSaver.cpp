@@ -2,12 +2,12 @@
 
 #include "GBPrinter.h"
 
+#include "platform/Dispatch.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QAtomicInteger>
 #include <QtCore/QFile>
 #include <QtCore/QPromise>
-#include <QtCore/QThreadPool>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
@@ -17,6 +17,13 @@
 namespace {
 
 QAtomicInteger<quint64> connectionCounter;
+
+// The default store's preparation, when one was started: the saver opens the store after it.
+QFuture<void> &defaultStorePreparation()
+{
+    static QFuture<void> preparation;
+    return preparation;
+}
 
 // The primary key compares exactly: case and every character count.
 bool createTable(QSqlQuery &query)
@@ -29,8 +36,13 @@ bool createTable(QSqlQuery &query)
 
 KRPrinterStateSaver &KRPrinterStateSaver::defaultPrinterStateSaver()
 {
-    // Never destroyed: the store stays open until the process ends.
-    static KRPrinterStateSaver *saver = new KRPrinterStateSaver(URLToCacheFile());
+    // Never destroyed: the store stays open until the process ends. Opened once its preparation,
+    // if any, has ended (it has, by the time a printer is listed), so that the two never meet on
+    // the store's lock.
+    static KRPrinterStateSaver *saver = [] {
+        defaultStorePreparation().waitForFinished();
+        return new KRPrinterStateSaver(URLToCacheFile());
+    }();
     return *saver;
 }
 
@@ -74,7 +86,7 @@ QFuture<void> KRPrinterStateSaver::prepareStoreInBackground(const QUrl &storeURL
     promise->start();
     const QString path = storeURL.toLocalFile();
     const QString connection = QStringLiteral("KRPrinterStateSaver-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
-    QThreadPool::globalInstance()->start([promise, path, connection] {
+    platform::Dispatch::async([promise, path, connection] {
         {
             QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             database.setDatabaseName(path);
@@ -88,6 +100,8 @@ QFuture<void> KRPrinterStateSaver::prepareStoreInBackground(const QUrl &storeURL
         QSqlDatabase::removeDatabase(connection);
         promise->finish();
     });
+    if (storeURL == URLToCacheFile())
+        defaultStorePreparation() = future;
     return future;
 }
 

@@ -672,7 +672,8 @@ TEST_F(KRPreviewHolderPDFControllerTest, TheSheetsRenderFromADocumentOfTheirOwn)
     rendering.reset();
     sheets.clear();
     holder.reset();
-    EXPECT_TRUE(released.expired()) << "gone with the holder and its sheets";
+    // The rendering line lets go of its last hold on its own time.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return released.expired(); })) << "gone with the holder and its sheets";
 }
 
 // The view renders from its page's render document alone, never from the page the interface
