@@ -6,6 +6,7 @@
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <optional>
 
@@ -51,8 +52,19 @@ QVariantMap &KRCrossPromoMonitorBase::cachedActiveCounters()
     std::optional<QVariantMap> &counters = crossPromoCountersSlot();
     if (!counters) {
         const QString path = crossPromoCacheFilePath();
-        const std::optional<QVariant> root
-            = path.isEmpty() ? std::nullopt : platform::PropertyList::readFile(path);
+        std::optional<QVariant> root;
+        if (!path.isEmpty()) {
+            platform::ReplacedFile::removeLeftovers(path);
+            root = platform::PropertyList::readFile(path);
+            const QString previous = platform::ReplacedFile::previousPath(path);
+            if (root && QFile::exists(previous))
+                // A process ended before its last change reached the disk: it is flushed now.
+                platform::ReplacedFile::settle(path);
+            else if (!root)
+                // The system went down before the last change reached the disk: the counters
+                // before it were kept aside.
+                root = platform::PropertyList::readFile(previous);
+        }
         counters = root && root->typeId() == QMetaType::QVariantMap ? root->toMap() : QVariantMap();
     }
     return *counters;

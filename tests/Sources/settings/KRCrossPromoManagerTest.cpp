@@ -297,6 +297,22 @@ TEST_F(KRCrossPromoManagerTest, ACounterChangeDoesNotWaitForTheDisk)
     EXPECT_EQ(QDir(KRCrossPromoMonitorBase::storageFolderPath()).entryList(QDir::Files), QStringList { "cache.plist" });
 }
 
+// The system goes down after a change and before its flush: the counters kept before it are read.
+TEST_F(KRCrossPromoManagerTest, CountersLostBeforeTheirFlushAreReadFromTheKeptOnes)
+{
+    KRMSVCrossPromoMonitor monitor(printer);
+    monitor.increaseActiveCounter();
+    platform::ReplacedFile::waitForFlushes();
+    platform::ReplacedFile::holdFlushes();
+    monitor.increaseActiveCounter();
+    QFile file(cacheFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    KRCrossPromoMonitorBase::forgetCachedActiveCounters();
+    EXPECT_EQ(KRMSVCrossPromoMonitor(printer).activeCount(), 1);
+    platform::ReplacedFile::waitForFlushes();
+}
+
 struct CrossPromoUpdateCounter : KRCrossPromoMonitorDelegate
 {
     void crossPromoMonitorDidUpdate(KRCrossPromoMonitor *) override { ++updates; }

@@ -282,6 +282,16 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
     EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
     EXPECT_EQ(documents.paths, QStringList { missing });
     EXPECT_FALSE(QFileInfo::exists(copies + "/missing.pdf"));
+
+    // A sender that removes its file as soon as it is handed over still gives its bytes.
+    documents.paths.clear();
+    const QString fleeting = userFile(QStringLiteral("fleeting.txt"), "gone right after");
+    const QByteArray bytes = testsupport::readFile(fleeting);
+    KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(fleeting));
+    ASSERT_TRUE(QFile::remove(fleeting));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
+    EXPECT_EQ(documents.paths, QStringList { copies + "/fleeting.txt" });
+    EXPECT_EQ(testsupport::readFile(copies + "/fleeting.txt"), bytes);
 }
 
 // The running instance's side of the local socket, here in the test process; the second start's
