@@ -460,6 +460,19 @@ bool libraryLoaded(const char *name)
 
 const char *const WithoutEngineVariable = "ORVIO_TEST_WITHOUT_WEB_ENGINE";
 
+// The view loads a small page of this title to its end, once.
+void expectPageLoads(WebView &view, const QString &title)
+{
+    LoadRecorder recorder;
+    view.setDelegate(&recorder);
+    view.loadHTMLString(QStringLiteral("<title>%1</title><p>text</p>").arg(title), QUrl());
+    const bool ended = testsupport::waitUntil([&] { return recorder.ended(); }, 300000);
+    view.setDelegate(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_EQ(view.title(), title);
+}
+
 } // namespace
 
 // Programs start without the engine: the first view loads it, with the engine's module; the
@@ -476,12 +489,7 @@ TEST(WebViewTest, TheEngineLoadsWithTheFirstView)
     WebView view;
     EXPECT_TRUE(libraryLoaded("libQt6WebEngineCore.so.6"));
     EXPECT_TRUE(libraryLoaded("libplatform_web_engine.so"));
-    LoadRecorder recorder;
-    view.setDelegate(&recorder);
-    view.loadHTMLString(QStringLiteral("<title>Loaded</title><p>text</p>"), QUrl());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
-    EXPECT_EQ(recorder.finished, 1);
-    EXPECT_EQ(view.title(), QStringLiteral("Loaded"));
+    expectPageLoads(view, QStringLiteral("Loaded"));
 }
 
 // The engine's libraries can be mapped ahead on a background thread; a view made afterwards
@@ -492,12 +500,7 @@ TEST(WebViewTest, TheEngineMappedAheadServesTheFirstView)
     ASSERT_TRUE(testsupport::waitUntil([] { return libraryLoaded("libplatform_web_engine.so"); }, 300000));
     EXPECT_TRUE(libraryLoaded("libQt6WebEngineCore.so.6"));
     WebView view;
-    LoadRecorder recorder;
-    view.setDelegate(&recorder);
-    view.loadHTMLString(QStringLiteral("<title>Ahead</title><p>text</p>"), QUrl());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
-    EXPECT_EQ(recorder.finished, 1);
-    EXPECT_EQ(view.title(), QStringLiteral("Ahead"));
+    expectPageLoads(view, QStringLiteral("Ahead"));
 }
 
 // Started ahead, the engine runs before any view exists, and the first view is served by it.
@@ -516,12 +519,7 @@ TEST(WebViewTest, TheEngineStartsAheadOnceTheApplicationAllowsIt)
     EXPECT_FALSE(WebView::isEngineStarted());
     ASSERT_TRUE(testsupport::waitUntil([] { return WebView::isEngineStarted(); }, 300000));
     WebView view;
-    LoadRecorder recorder;
-    view.setDelegate(&recorder);
-    view.loadHTMLString(QStringLiteral("<title>Warm</title><p>text</p>"), QUrl());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
-    EXPECT_EQ(recorder.finished, 1);
-    EXPECT_EQ(view.title(), QStringLiteral("Warm"));
+    expectPageLoads(view, QStringLiteral("Warm"));
     WebView::setStartsEngineAhead(false);
 }
 
@@ -540,12 +538,7 @@ TEST(WebViewTest, AViewMadeBeforeTheStartAheadRanKeepsTheOneEngine)
     WebView::startEngineAhead();
     ASSERT_TRUE(testsupport::flushMainQueue());
     EXPECT_EQ(WebView::defaultUserAgent(), QStringLiteral("AheadTest/1.0"));
-    LoadRecorder recorder;
-    view.setDelegate(&recorder);
-    view.loadHTMLString(QStringLiteral("<title>First</title><p>text</p>"), QUrl());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended(); }, 300000));
-    EXPECT_EQ(recorder.finished, 1);
-    EXPECT_EQ(view.title(), QStringLiteral("First"));
+    expectPageLoads(view, QStringLiteral("First"));
     WebView::setStartsEngineAhead(false);
 }
 
