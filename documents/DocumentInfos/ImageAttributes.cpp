@@ -283,7 +283,8 @@ QVariantMap propertiesOfImageFile(const QString &path)
 QImage imageOfFile(const QString &path, platform::ErrorPtr *error, qint64 maximumPixels)
 {
     QImageReader reader(path);
-    reader.setAutoTransform(false);
+    // Upright, as the file's orientation says: a phone stores a portrait photo on its side.
+    reader.setAutoTransform(true);
     // The declared size comes from the header alone.
     const platform::DeclaredImageSize declared = platform::checkDeclaredImageSize(reader, maximumPixels);
     if (declared.verdict == platform::DeclaredImageSize::Unknown) {

@@ -34,7 +34,7 @@ inline constexpr qint64 MaximumImagePixels = platform::MaximumImagePixels;
 // Error codes of imageOfFile, in DocumentErrorDomain.
 inline const QString DocumentErrorDomain = QStringLiteral("KRDocumentInfoErrorDomain");
 enum ImageFileError { ImageFileUnreadable = -1, ImageFileTooLarge = -2 };
-// The first image of a file as stored (no orientation applied). A file that declares more pixels
+// The first image of a file, turned upright by its orientation. A file that declares more pixels
 // than the limit is refused before anything is decoded; null with the reason on every failure.
 QImage imageOfFile(const QString &path, platform::ErrorPtr *error = nullptr, qint64 maximumPixels = MaximumImagePixels);
 

@@ -22,7 +22,9 @@ public:
     std::function<QImage()> imageContentLoader() const override;
     QImage thumbnail() const override { return m_asset ? m_asset->fullScreenImage() : QImage(); }
     QSizeF imageSize() const override { return m_asset ? m_asset->dimensions() : QSizeF(); }
-    int imageOrientation() const override { return m_asset ? m_asset->orientation() : 0; }
+    // The photo's image comes upright, so nothing is left to turn: turning it again by the stored
+    // orientation would print it sideways or upside down.
+    int imageOrientation() const override { return 0; }
     QSizeF DPI() const override { return m_asset ? m_asset->DPI() : QSizeF(); }
     KRUTIPtr UTI() const override;
     QVariant propertyForKey(const QString &key) const override;

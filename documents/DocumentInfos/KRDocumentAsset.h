@@ -33,8 +33,9 @@ public:
     // Upright, with the stored edits applied; null when it cannot be made.
     virtual QImage fullResolutionImage() const = 0;
     virtual QImage fullScreenImage() const = 0;
+    // The size of the full-resolution image: upright.
     virtual QSizeF dimensions() const = 0;
-    // An image orientation code.
+    // The image orientation code the photo is stored with (its images are already turned by it).
     virtual int orientation() const = 0;
     virtual QSizeF DPI() const = 0;
     // A uniform type identifier string.

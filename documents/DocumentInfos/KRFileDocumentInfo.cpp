@@ -192,16 +192,21 @@ QSizeF KRFileDocumentInfo::imageSize() const
         reader.setAutoTransform(false);
         const platform::DeclaredImageSize declared
             = platform::checkDeclaredImageSize(reader, ImageAttributes::MaximumImagePixels);
-        if (declared.verdict == platform::DeclaredImageSize::Allowed)
-            return QSizeF(double(declared.width), double(declared.height));
+        if (declared.verdict == platform::DeclaredImageSize::Allowed) {
+            const QSizeF stored(double(declared.width), double(declared.height));
+            // The image is decoded upright.
+            const QImageIOHandler::Transformations turn = reader.transformation();
+            return turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+        }
     }
     return QSizeF(UIImage().size());
 }
 
 int KRFileDocumentInfo::imageOrientation() const
 {
-    // A file image is read as stored, so "up" is its orientation when the file names none.
-    return ImageAttributes::imageOrientation(imageSourceProperties()).value_or(0);
+    // The file's image is decoded upright (its stored orientation is in imageSourceProperties), so
+    // nothing is left to turn.
+    return 0;
 }
 
 QSizeF KRFileDocumentInfo::DPI() const

@@ -50,7 +50,8 @@ TEST(KRAssetDocumentInfoTest, AnswersFromItsPhoto)
     EXPECT_EQ(info.UIImage().size(), QSize(30, 20));
     EXPECT_EQ(info.thumbnail().size(), QSize(15, 10));
     EXPECT_EQ(info.imageSize(), QSizeF(3000, 2000));
-    EXPECT_EQ(info.imageOrientation(), 3);
+    // The photo is stored turned, but its image comes upright: nothing is left to turn.
+    EXPECT_EQ(info.imageOrientation(), 0);
     EXPECT_EQ(info.DPI(), QSizeF(72, 72));
     EXPECT_EQ(info.numberOfPages(), 1u);
     ASSERT_TRUE(info.UTI());

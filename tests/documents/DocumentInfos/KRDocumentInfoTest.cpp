@@ -178,7 +178,7 @@ TEST(KRDocumentInfoTest, EncryptedEmptyAndMissingFilesAreInvalid)
     EXPECT_TRUE(fileInfo(text.fileName())->isValid());
 }
 
-TEST(KRDocumentInfoTest, ExifOrientationSixIsRightWithSwappedSize)
+TEST(KRDocumentInfoTest, ExifOrientationSixComesUprightWithSwappedSize)
 {
     ScratchFolder folder;
     const QString path = folder.file(QStringLiteral("photo.jpg"));
@@ -200,8 +200,10 @@ TEST(KRDocumentInfoTest, ExifOrientationSixIsRightWithSwappedSize)
     const auto info = fileInfo(path);
     ASSERT_TRUE(info->isImageDocumentInfo());
     EXPECT_EQ(info->imageSourceProperties().value(QStringLiteral("Orientation")).toInt(), 6);
-    EXPECT_EQ(info->imageOrientation(), 3);
+    // Its image comes upright, so nothing is left to turn.
+    EXPECT_EQ(info->imageOrientation(), 0);
     EXPECT_EQ(info->imageSize(), QSizeF(20, 40));
+    EXPECT_EQ(info->UIImage().size(), QSize(20, 40));
     EXPECT_EQ(info->numberOfPages(), 1u);
 
     // An image file that cannot be read makes the document invalid.

@@ -131,8 +131,9 @@ TEST_F(FolderPhotoLibraryTest, FullResolutionImageIsUprightAsImageMagickShowsIt)
             { QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4) })
             EXPECT_TRUE(folderColorsClose(upright.pixel(point), reference.pixel(point)))
                 << point.x() << "," << point.y();
-        // The stored size, as the store reports it.
-        EXPECT_EQ(asset->dimensions(), QSizeF(80, 40));
+        // The stored size (80 x 40) turned as the image is.
+        EXPECT_EQ(asset->dimensions(), QSizeF(upright.size()));
+        EXPECT_EQ(asset->dimensions(), exif >= 5 ? QSizeF(40, 80) : QSizeF(80, 40));
     }
 }
 

@@ -185,19 +185,25 @@ QImage KRAsset::fullResolutionImage() const
     return image;
 }
 
+// The size of the full-resolution image, which is turned upright: the store and the metadata
+// tell the stored size.
 QSizeF KRAsset::dimensions() const
 {
     const auto stored = representation();
+    const auto upright = [&](const QSizeF &size) {
+        return stored ? orientationTransform(stored->orientation()).mapRect(QRectF(QPointF(0, 0), size)).size()
+                      : size;
+    };
     if (stored) {
         const QSizeF own = stored->dimensions();
         if (own.width() > 0 && own.height() > 0)
-            return own;
+            return upright(own);
     }
     const QVariantMap values = metadata();
     const QSizeF declared(values.value(platform::PhotoMetadata::PixelWidthKey).toDouble(),
         values.value(platform::PhotoMetadata::PixelHeightKey).toDouble());
     if (declared.width() != 0 || declared.height() != 0)
-        return declared;
+        return upright(declared);
     return fullResolutionImageSize();
 }
 
