@@ -1017,10 +1017,18 @@ int main(int argc, char **argv)
             fail(path + QLatin1Char(' ') + problem);
             return 1;
         }
-        // The photo fitted to (or filling) the printable area, centred.
-        GBPageLayoutManager layout(QRectF(QPointF(0, 0), printInfo->pageRect().size()));
+        // The photo fitted to (or filling) the printable area, centred. A landscape photo on a
+        // portrait page is first turned a quarter clockwise onto it, as the application prints it.
+        const QSizeF pageSize = printInfo->pageRect().size();
+        QSizeF photoSize(image.size());
+        QTransform turn;
+        if (photoSize.width() > photoSize.height() && pageSize.height() > pageSize.width()) {
+            turn = QTransform(0, 1, -1, 0, photoSize.height(), 0); // (x, y) -> (height - y, x)
+            photoSize.transpose();
+        }
+        GBPageLayoutManager layout(QRectF(QPointF(0, 0), pageSize));
         layout.setPreserveEntireImage(!parser.isSet("fill"));
-        printInfo->setTransform(layout.transformForImageRect(QRectF(QPointF(0, 0), QSizeF(image.size()))));
+        printInfo->setTransform(turn * layout.transformForImageRect(QRectF(QPointF(0, 0), photoSize)));
         printInfo->setDocumentPageCount(1);
         document = TRAKImageDocument::documentWithImage(image, printInfo);
         content->setImageContent(image);

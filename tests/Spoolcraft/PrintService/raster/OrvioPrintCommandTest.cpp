@@ -111,31 +111,56 @@ struct OrvioPrintCommandTest : ::testing::Test
     }
 };
 
+// A portrait photo is fitted as it stands; a landscape one is turned a quarter clockwise onto the
+// portrait paper first, as the application prints it, so that it uses the paper's long side.
 TEST_F(OrvioPrintCommandTest, APhotoIsFittedToThePaper)
 {
-    // Four quadrants; wider than high, so it spans the width of the portrait paper.
-    QImage photo(300, 200, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    painter.fillRect(0, 0, 150, 100, Qt::red);
-    painter.fillRect(150, 0, 150, 100, Qt::green);
-    painter.fillRect(0, 100, 150, 100, Qt::blue);
-    painter.fillRect(150, 100, 150, 100, Qt::yellow);
-    painter.end();
-    const QString path = dir.filePath("photo.png");
-    ASSERT_TRUE(photo.save(path));
+    const struct
+    {
+        const char *what;
+        QSize photo;
+        const char *paper;
+        // The colours at the quarter points (top left, top right, bottom left, bottom right) and near
+        // the middle of the top edge.
+        const char *seen;
+        double share; // at least this much of the page is photo
+    } cases[] = {
+        { "portrait", { 200, 300 }, "photo-4x6-10x15", "RGBYR", 0.8 },
+        // Its top-left red quadrant goes to the top right.
+        { "landscape", { 300, 200 }, "photo-4x6-10x15", "BRYGB", 0.8 },
+        // A 2:1 scan uses the length of A4, not only its width.
+        { "landscape scan", { 600, 300 }, "A4", "BRYGB", 0.6 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Four quadrants.
+        const int w = c.photo.width(), h = c.photo.height();
+        QImage photo(c.photo, QImage::Format_RGB32);
+        QPainter painter(&photo);
+        painter.fillRect(0, 0, w / 2, h / 2, Qt::red);
+        painter.fillRect(w / 2, 0, w - w / 2, h / 2, Qt::green);
+        painter.fillRect(0, h / 2, w / 2, h - h / 2, Qt::blue);
+        painter.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, Qt::yellow);
+        painter.end();
+        const QString path = dir.filePath("photo.png");
+        ASSERT_TRUE(photo.save(path));
 
-    const QList<QImage> pages = print({ "--family", "PCLm", "--paper", "photo-4x6-10x15", path });
-    ASSERT_EQ(pages.size(), 1);
-    const QImage &page = pages.first();
-    const int w = page.width(), h = page.height();
-    // The photo's height on the page: the width scaled by 2/3, centred.
-    const int quarter = int(w * 2.0 / 3.0 / 4.0);
-    QString seen;
-    for (const QPoint &p :
-        { QPoint(w / 4, h / 2 - quarter), QPoint(3 * w / 4, h / 2 - quarter), QPoint(w / 4, h / 2 + quarter),
-            QPoint(3 * w / 4, h / 2 + quarter), QPoint(w / 2, h / 10), QPoint(w / 2, 9 * h / 10) })
-        seen += classify(page.pixel(p));
-    EXPECT_EQ(seen, "RGBYWW");
+        const QList<QImage> pages = print({ "--family", "PCLm", "--paper", c.paper, path });
+        ASSERT_EQ(pages.size(), 1);
+        const QImage &page = pages.first();
+        const int pw = page.width(), ph = page.height();
+        ASSERT_GT(ph, pw);
+        QString seen;
+        for (const QPoint &p : { QPoint(pw / 4, ph / 4), QPoint(3 * pw / 4, ph / 4), QPoint(pw / 4, 3 * ph / 4),
+                 QPoint(3 * pw / 4, 3 * ph / 4), QPoint(pw / 4, ph / 10) })
+            seen += classify(page.pixel(p));
+        EXPECT_EQ(seen.toStdString(), c.seen);
+        qint64 coloured = 0;
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+                coloured += classify(page.pixel(x, y)) != 'W' ? 1 : 0;
+        EXPECT_GT(double(coloured) / (qint64(pw) * ph), c.share);
+    }
 }
 
 TEST_F(OrvioPrintCommandTest, APhotoThatOnlyDrawsDecoderWarningsPrints)
@@ -331,12 +356,13 @@ TEST_F(OrvioPrintCommandTest, APhotoForAColourLaserReadsBackThroughAPclReader)
     const QImage page = QImage(dir.filePath("laser-1.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(page.isNull());
     EXPECT_FALSE(QFile::exists(dir.filePath("laser-2.png")));
-    // The photo spans the width of the portrait page, centred: red left, blue right, white above.
+    // The photo is turned a quarter clockwise onto the portrait page and spans its length: red (its
+    // left half) above, blue below.
     const int w = page.width(), h = page.height();
     QString seen;
-    for (const QPoint &p : { QPoint(w / 4, h / 2), QPoint(3 * w / 4, h / 2), QPoint(w / 2, h / 10) })
+    for (const QPoint &p : { QPoint(w / 2, h / 4), QPoint(w / 2, 3 * h / 4) })
         seen += classify(page.pixel(p));
-    EXPECT_EQ(seen, "RBW");
+    EXPECT_EQ(seen, "RB");
 }
 #endif
 
