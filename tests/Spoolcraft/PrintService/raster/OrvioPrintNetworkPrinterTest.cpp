@@ -36,12 +36,12 @@ char colourOf(QRgb pixel)
     return '?';
 }
 
-// Left, right and top of a page with the test photo fitted across it.
+// The upper and lower half of a page with the test photo fitted on it.
 QString samples(const QImage &page)
 {
     const int w = page.width(), h = page.height();
     QString seen;
-    for (const QPoint &p : { QPoint(w / 4, h / 2), QPoint(3 * w / 4, h / 2), QPoint(w / 2, h / 10) })
+    for (const QPoint &p : { QPoint(w / 2, h / 4), QPoint(w / 2, 3 * h / 4) })
         seen += colourOf(page.pixel(p));
     return seen;
 }
@@ -54,7 +54,8 @@ protected:
         if (!FakeNetworkPrinter::isAvailable())
             GTEST_SKIP() << "snmpd is not installed";
         ASSERT_TRUE(dir.isValid());
-        // Red left, blue right; wider than high, so it spans the width of a portrait page.
+        // Red left, blue right; wider than high, so it is turned a quarter clockwise onto a
+        // portrait page: red above, blue below.
         QImage image(300, 200, QImage::Format_RGB32);
         QPainter painter(&image);
         painter.fillRect(0, 0, 150, 200, Qt::red);
@@ -104,7 +105,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, APhotoOnAPCLmPrinterEndToEnd)
     const auto decoded
         = testsupport::runProcess("pdftoppm", { "-r", "20", "-png", "-singlefile", stream, dir.filePath("page") });
     ASSERT_TRUE(decoded.ok) << decoded.err.constData();
-    EXPECT_EQ(samples(QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32)), "RBW");
+    EXPECT_EQ(samples(QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32)), "RB");
 }
 
 #ifdef PCL_REF_DECODE
@@ -136,7 +137,7 @@ TEST_F(OrvioPrintNetworkPrinterTest, AColourLaserChecksThePaperInItsTrays)
         const QImage page = QImage(prefix + "-1.png").convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(page.isNull());
         EXPECT_FALSE(QFile::exists(prefix + "-2.png"));
-        EXPECT_EQ(samples(page), "RBW") << qPrintable(choice.join(' '));
+        EXPECT_EQ(samples(page), "RB") << qPrintable(choice.join(' '));
     }
 }
 #endif
