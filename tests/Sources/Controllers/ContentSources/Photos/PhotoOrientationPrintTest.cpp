@@ -436,13 +436,21 @@ TEST_F(PhotoOrientationPrintTest, ALandscapePhotoIsTurnedOntoAPortraitPageOnEver
         QImage shot;
         QRectF sheet;
         ASSERT_TRUE(preview(document, settings, shot, sheet));
+        // The preview turns the sheet instead, and shows the scan upright on it.
+        EXPECT_GT(sheet.width(), sheet.height());
+        EXPECT_TRUE(read(shot, sheet).upright()) << read(shot, sheet);
         const QImage page = printedPage(road, spool(document, settings), settings);
         ASSERT_FALSE(page.isNull());
         const Reading printed = read(page);
-        std::cout << roadName(road) << ": landscape scan on A4 " << printed << ", " << page.width() << "x"
-                  << page.height() << std::endl;
+        // Turned a quarter clockwise: the band runs down the right side.
+        const bool turned = printed.red.x() > printed.blue.x() && std::abs(printed.red.y() - printed.blue.y()) < 0.05;
+        std::cout << roadName(road) << ": landscape scan on A4, x " << printed.cover.left() << "-"
+                  << printed.cover.right() << ", y " << printed.cover.top() << "-" << printed.cover.bottom() << ", "
+                  << printed.share * 100 << " % of the page, " << (turned ? "turned clockwise" : "NOT turned")
+                  << std::endl;
         EXPECT_GT(page.height(), page.width());
-        // Turned a quarter: the band runs down one side, and the photo spans the page's width.
+        EXPECT_TRUE(turned) << printed;
+        // It spans the page's length, not only its width.
         EXPECT_GT(printed.share, 0.6) << printed;
         EXPECT_GT(printed.cover.height(), 0.9) << printed;
     }
