@@ -86,7 +86,9 @@ QString failureInWords(const QUrl &uri, const platform::ErrorPtr &error, double 
     if (cause && cause->domain() == IPPErrors::HTTPDomain) {
         const qint64 status = cause->code();
         if (status == 401 || status == 407)
-            return QStringLiteral("the printer at %1 asks for a user name and password (HTTP %2)").arg(where).arg(status);
+            return QStringLiteral("the printer at %1 asks for a user name and password (HTTP %2)")
+                .arg(where)
+                .arg(status);
         return QStringLiteral("no IPP printer at %1: the web server there answered HTTP %2 for %3")
             .arg(where)
             .arg(status)

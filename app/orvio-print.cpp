@@ -12,7 +12,6 @@
 // application prints to a network printer.
 #include "GBModelInfo.h"
 #include "GBNDXTrayStateLoader.h"
-#include "GBPrintableFileCheck.h"
 #include "GBPageLayoutManager.h"
 #include "GBPaper.h"
 #include "GBPaperOption.h"
@@ -21,6 +20,7 @@
 #include "GBPrintJobState.h"
 #include "GBPrintPreset.h"
 #include "GBPrintableContent.h"
+#include "GBPrintableFileCheck.h"
 #include "GBPrinter.h"
 #include "GBRange.h"
 #include "GBSNMPRequestBase.h"

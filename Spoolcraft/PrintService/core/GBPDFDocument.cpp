@@ -20,7 +20,9 @@ constexpr double MaximumPixels = 200.0 * 1000 * 1000;
 // Size and modification time (in nanoseconds) of an open file; false when it cannot be asked.
 bool fileStamp(int fd, qint64 &size, qint64 &modified)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (fd < 0 || ::fstat(fd, &status) != 0)
         return false;
     size = qint64(status.st_size);

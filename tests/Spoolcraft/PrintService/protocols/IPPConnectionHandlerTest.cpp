@@ -449,8 +449,8 @@ TEST(IPPConnectionHandlerTest, AnEndlessAnswerEndsAtTheSizeLimit)
     testsupport::EndlessHttpBody device("application/ipp");
     ASSERT_NE(device.port(), 0);
     IPPConnectionHandlerRecordingDelegate delegate;
-    auto request = IPPRequest::printerAttributesRequest(
-        QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(device.port())));
+    auto request
+        = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(device.port())));
     request->setDelegate(&delegate);
     request->sendTo(request->printerURI().toUrl());
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.answer.calls > 0; }, 60000));

@@ -258,12 +258,13 @@ TEST_F(OrvioCommandLineToolsTest, IPPFailuresAreSaidInWords)
                              "port")
                     .arg(raw.port()) } },
         { "an endless answer", endless.port(),
-            { QStringLiteral("no IPP printer at 127.0.0.1 port %1: the answer is longer than 8 MiB").arg(endless.port()) } },
+            { QStringLiteral("no IPP printer at 127.0.0.1 port %1: the answer is longer than 8 MiB")
+                    .arg(endless.port()) } },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        const auto run
-            = testsupport::runProcess(tool("orvio-ipp"), { QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(row.port) });
+        const auto run = testsupport::runProcess(
+            tool("orvio-ipp"), { QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(row.port) });
         EXPECT_EQ(run.exitCode, 1) << run.err.constData();
         for (const QString &text : row.said)
             EXPECT_TRUE(run.err.contains(text.toUtf8())) << run.err.constData();
@@ -339,7 +340,8 @@ TEST_F(OrvioCommandLineToolsTest, WithoutAPrinterToAskADocumentGetsTheLocalesPap
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.locale) + " " + QFileInfo(row.input).fileName().toStdString());
         const testsupport::ScopedEnvironment locale("LC_ALL", row.locale);
-        const auto run = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "PCLm", "--output", output, row.input });
+        const auto run
+            = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "PCLm", "--output", output, row.input });
         ASSERT_TRUE(run.ok) << run.err.constData();
         const QByteArray stream = testsupport::readFile(output);
         EXPECT_TRUE(stream.contains(row.pageSize)) << stream.left(600).constData();

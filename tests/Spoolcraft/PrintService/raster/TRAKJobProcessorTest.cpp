@@ -389,8 +389,8 @@ GBPrintInfo::Ptr a6PrintInfo(int pages, std::optional<int> contentMode = std::nu
 
 // The printer's stream of a PDF document printed to the family with the given threads, and the
 // job's error; an empty stream when the family has no print context.
-QByteArray printPdfDocument(const std::shared_ptr<TRAKPDFDocument> &document, const char *family, int threads,
-    platform::ErrorPtr &error)
+QByteArray printPdfDocument(
+    const std::shared_ptr<TRAKPDFDocument> &document, const char *family, int threads, platform::ErrorPtr &error)
 {
     auto processor = TRAKJobProcessor::processorWithDocument(document, document->printInfo());
     processor->setWorkerThreads(threads);
@@ -507,14 +507,16 @@ TEST(TRAKJobProcessorPdfFiles, AFileWithNothingToPrintFailsTheJobAndSendsNothing
     };
     QList<Case> cases {
         { "not a PDF", "this is not a PDF at all\n" },
-        { "no pages", testsupport::pdfWithObjects({ "<< /Type /Catalog /Pages 2 0 R >>",
-                          "<< /Type /Pages /Kids [] /Count 0 >>" }) },
+        { "no pages",
+            testsupport::pdfWithObjects(
+                { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>" }) },
         { "cut short", goodBytes.left(20) },
         { "missing", {} },
     };
     if (testsupport::haveProgram("qpdf")) {
         const QString locked = dir.filePath("locked.pdf");
-        const auto encrypted = testsupport::runProcess("qpdf", { "--encrypt", "user", "owner", "256", "--", good, locked });
+        const auto encrypted
+            = testsupport::runProcess("qpdf", { "--encrypt", "user", "owner", "256", "--", good, locked });
         ASSERT_TRUE(encrypted.ok) << encrypted.err.constData();
         QFile lockedFile(locked);
         ASSERT_TRUE(lockedFile.open(QIODevice::ReadOnly));
