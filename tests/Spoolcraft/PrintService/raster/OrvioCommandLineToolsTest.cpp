@@ -221,8 +221,10 @@ TEST_F(OrvioCommandLineToolsTest, StatusOfAPrinterThatDoesNotAnswer)
     EXPECT_TRUE(run.err.contains("did not answer")) << run.err.constData();
     EXPECT_FALSE((run.out + run.err).contains("Domain")) << run.out.constData();
     // Only what was learned: nothing is known of two-sided printing.
-    EXPECT_TRUE(QString::fromUtf8(run.out).contains(QRegularExpression(QStringLiteral("Two-sided printing: +-\\n"))))
-        << run.out.constData();
+    for (const char *label : { "Two-sided printing:", "Supplies subscription:" })
+        EXPECT_TRUE(QString::fromUtf8(run.out).contains(
+            QRegularExpression(QRegularExpression::escape(QLatin1String(label)) + QStringLiteral(" +-( \\(.*\\))?\\n"))))
+            << label << run.out.constData();
 }
 
 // orvio-ipp says what it found at the address, in words: nothing listening, no IPP printer there, a
