@@ -222,8 +222,8 @@ TEST_F(OrvioCommandLineToolsTest, StatusOfAPrinterThatDoesNotAnswer)
     EXPECT_FALSE((run.out + run.err).contains("Domain")) << run.out.constData();
     // Only what was learned: nothing is known of two-sided printing.
     for (const char *label : { "Two-sided printing:", "Supplies subscription:" })
-        EXPECT_TRUE(QString::fromUtf8(run.out).contains(
-            QRegularExpression(QRegularExpression::escape(QLatin1String(label)) + QStringLiteral(" +-( \\(.*\\))?\\n"))))
+        EXPECT_TRUE(QString::fromUtf8(run.out).contains(QRegularExpression(
+            QRegularExpression::escape(QLatin1String(label)) + QStringLiteral(" +-( \\(.*\\))?\\n"))))
             << label << run.out.constData();
 }
 
