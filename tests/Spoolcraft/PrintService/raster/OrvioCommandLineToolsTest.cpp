@@ -318,7 +318,7 @@ TEST_F(OrvioCommandLineToolsTest, PrintCommandRefusalsAreSaidInWords)
 }
 
 // Without a printer to ask, a PDF prints on the locale's standard paper and a photo on the family's
-// photo paper, in every family's own words for the size.
+// photo paper, each family saying the size in its own words.
 TEST_F(OrvioCommandLineToolsTest, WithoutAPrinterToAskADocumentGetsTheLocalesPaper)
 {
     const QString pdf = dir.filePath("letter.pdf");
@@ -327,23 +327,28 @@ TEST_F(OrvioCommandLineToolsTest, WithoutAPrinterToAskADocumentGetsTheLocalesPap
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>" })));
     struct Row
     {
+        const char *family;
         const char *locale;
         QString input;
         QByteArray pageSize;
     };
     const Row rows[] = {
-        { "en_US.UTF-8", pdf, "/MediaBox [ 0 0 612 792 ]" },
-        { "de_DE.UTF-8", pdf, "/MediaBox [ 0 0 595 842 ]" },
-        { "ja_JP.UTF-8", pdf, "/MediaBox [ 0 0 595 842 ]" },
-        { "en_US.UTF-8", photo, "/MediaBox [ 0 0 288 432 ]" },
-        { "de_DE.UTF-8", photo, "/MediaBox [ 0 0 288 432 ]" },
+        { "PCLm", "en_US.UTF-8", pdf, "/MediaBox [ 0 0 612 792 ]" },
+        { "PCLm", "de_DE.UTF-8", pdf, "/MediaBox [ 0 0 595 842 ]" },
+        { "PCLm", "ja_JP.UTF-8", pdf, "/MediaBox [ 0 0 595 842 ]" },
+        { "PCLm", "en_US.UTF-8", photo, "/MediaBox [ 0 0 288 432 ]" },
+        { "PCLm", "de_DE.UTF-8", photo, "/MediaBox [ 0 0 288 432 ]" },
+        { "PostScript", "en_US.UTF-8", pdf, "/PageSize [612 792]" },
+        { "PostScript", "de_DE.UTF-8", pdf, "/PageSize [595 841]" },
+        { "RBSpruce", "en_US.UTF-8", pdf, "\x1b&l2A" },
+        { "RBSpruce", "de_DE.UTF-8", pdf, "\x1b&l26A" },
     };
-    const QString output = dir.filePath("out.pclm");
+    const QString output = dir.filePath("out.prn");
     for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.locale) + " " + QFileInfo(row.input).fileName().toStdString());
+        SCOPED_TRACE(std::string(row.family) + " " + row.locale + " " + QFileInfo(row.input).fileName().toStdString());
         const testsupport::ScopedEnvironment locale("LC_ALL", row.locale);
-        const auto run
-            = testsupport::runProcess(ORVIO_PRINT, { "--quiet", "--family", "PCLm", "--output", output, row.input });
+        const auto run = testsupport::runProcess(
+            ORVIO_PRINT, { "--quiet", "--family", row.family, "--output", output, row.input });
         ASSERT_TRUE(run.ok) << run.err.constData();
         const QByteArray stream = testsupport::readFile(output);
         EXPECT_TRUE(stream.contains(row.pageSize)) << stream.left(600).constData();
