@@ -1,5 +1,6 @@
 // orvio-ipp URI: asks an IPP printer for all its attributes and prints them, one per line, as
 // "name (syntax) = value" under the name of each group.
+#include "Spoolcraft/PrintService/protocols/IPPConnectionHandler.h"
 #include "Spoolcraft/PrintService/protocols/IPPRequest.h"
 #include "Spoolcraft/PrintService/protocols/IPPResponse.h"
 
@@ -68,6 +69,65 @@ QString syntaxOf(const IPPValue &value)
     return values.size() > 1 ? QStringLiteral("1setOf ") + values.first()->syntaxName() : value.syntaxName();
 }
 
+// Seconds without a byte of the printer's answer before the request is given up: an IPP printer
+// answers within a second or two, while a raw data port takes the request in silence (and prints
+// it as a job).
+constexpr double AnswerSeconds = 10;
+
+// What went wrong, in words for a person: what was (or was not) found at the address.
+QString failureInWords(const QUrl &uri, const platform::ErrorPtr &error, double answerSeconds)
+{
+    const QString host = uri.host();
+    const int port = IPPConnectionHandler::HTTPURLForIPPTargetURL(uri, false).port();
+    const QString where = QStringLiteral("%1 port %2").arg(host).arg(port);
+    if (!error)
+        return QStringLiteral("no answer from %1").arg(where);
+    const auto cause = error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+    if (cause && cause->domain() == IPPErrors::HTTPDomain) {
+        const qint64 status = cause->code();
+        if (status == 401 || status == 407)
+            return QStringLiteral("the printer at %1 asks for a user name and password (HTTP %2)")
+                .arg(where)
+                .arg(status);
+        return QStringLiteral("no IPP printer at %1: the web server there answered HTTP %2 for %3")
+            .arg(where)
+            .arg(status)
+            .arg(uri.path().isEmpty() ? QStringLiteral("/") : uri.path());
+    }
+    if (cause && cause->domain() == platform::Error::URLDomain) {
+        switch (cause->code()) {
+        case platform::URLError::CannotConnectToHost:
+            return QStringLiteral("nothing listens at %1 (the connection was refused): no printer there, or not "
+                                  "on this port (IPP printers listen on port 631)")
+                .arg(where);
+        case platform::URLError::CannotFindHost:
+            return QStringLiteral("cannot find the host %1").arg(host);
+        case platform::URLError::TimedOut:
+            return QStringLiteral("no answer from %1 within %2 seconds; the port may be a printer's raw data port "
+                                  "(such as 9100), which takes what it is sent as a job instead of answering: use "
+                                  "the printer's IPP address (port 631)")
+                .arg(where)
+                .arg(answerSeconds);
+        case platform::URLError::NetworkConnectionLost:
+        case platform::URLError::BadServerResponse:
+            return QStringLiteral("no IPP printer at %1: it closed the connection or answered something other "
+                                  "than HTTP (a raw data port, such as 9100, does)")
+                .arg(where);
+        case platform::URLError::SecureConnectionFailed:
+        case platform::URLError::ServerCertificateUntrusted:
+            return QStringLiteral("no secure connection could be made to %1: %2")
+                .arg(where, cause->localizedDescription());
+        case IPPConnectionHandler::ResponseTooLargeErrorCode:
+            return QStringLiteral("no IPP printer at %1: %2").arg(where, cause->localizedDescription());
+        default:
+            return QStringLiteral("the request to %1 failed: %2").arg(where, cause->localizedDescription());
+        }
+    }
+    if (error->domain() == IPPErrors::Domain && error->code() == 0x0500 && !cause)
+        return QStringLiteral("no IPP printer at %1: its answer is not an IPP message").arg(where);
+    return QStringLiteral("the request to %1 failed: %2").arg(where, error->localizedDescription());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,17 +168,16 @@ int main(int argc, char **argv)
         return 2;
     }
     request->setRequestedAttributes({ QStringLiteral("all") });
+    // Tests of a port that never answers shorten the wait; not an option.
+    bool answerSet = false;
+    double answerSeconds = qEnvironmentVariable("ORVIO_IPP_ANSWER_SECONDS").toDouble(&answerSet);
+    if (!answerSet || answerSeconds <= 0)
+        answerSeconds = AnswerSeconds;
+    request->setTimeoutInterval(answerSeconds);
     request->sendTo(
         uri, [&](IPPRequest *, const std::shared_ptr<IPPResponse> &response, const platform::ErrorPtr &error) {
             if (!response) {
-                err << "orvio-ipp: " << (error ? error->localizedDescription() : QStringLiteral("no answer"));
-                const auto cause = error
-                    ? error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>()
-                    : nullptr;
-                if (cause)
-                    err << " (" << cause->domain() << " " << cause->code() << ": " << cause->localizedDescription()
-                        << ")";
-                err << "\n";
+                err << "orvio-ipp: " << failureInWords(uri, error, answerSeconds) << "\n";
             } else {
                 out << "status: " << response->statusDescription() << " (0x"
                     << QString::number(response->statusCode(), 16) << ")\n";

@@ -12,14 +12,15 @@
 // application prints to a network printer.
 #include "GBModelInfo.h"
 #include "GBNDXTrayStateLoader.h"
-#include "GBPrintableFileCheck.h"
 #include "GBPageLayoutManager.h"
 #include "GBPaper.h"
 #include "GBPaperOption.h"
 #include "GBPrintInfo.h"
 #include "GBPrintJob.h"
 #include "GBPrintJobState.h"
+#include "GBPrintPreset.h"
 #include "GBPrintableContent.h"
+#include "GBPrintableFileCheck.h"
 #include "GBPrinter.h"
 #include "GBRange.h"
 #include "GBSNMPRequestBase.h"
@@ -356,10 +357,37 @@ std::shared_ptr<TRAKPrintService> resolvePrinter(const QString &target, QString 
     }
     ResolutionObserver observer;
     service->addDelegate(&observer);
-    service->resolve();
-    while (!observer.done)
-        platform::RunLoop::main()->runWhile([&] { return !observer.done; });
+    // The name service's own complaint is held back: the failure below says it in its words.
+    const QStringList held = heldMessages([&] {
+        service->resolve();
+        while (!observer.done)
+            platform::RunLoop::main()->runWhile([&] { return !observer.done; });
+    });
     service->removeDelegate(&observer);
+    if (!plainAddress && observer.error && observer.error->domain() == platform::NetService::ErrorDomain) {
+        const qint64 code = observer.error->code();
+        if (code == platform::NetService::NotFoundError || code == platform::NetService::TimeoutError) {
+            reason = QStringLiteral("no printer named \"%1\" was found on the network; check the name as the printer "
+                                    "announces it, or give its address (HOST or HOST:PORT)")
+                         .arg(target);
+        } else {
+            // Without the name service (its daemon not running, say) no name can be looked up.
+            QString why;
+            for (const QString &message : held) {
+                if (message.startsWith(QLatin1String("DNS-SD unavailable: ")))
+                    why = message.mid(20).section(QLatin1Char('.'), 0, 0);
+            }
+            reason = QStringLiteral("no printer named \"%1\" was found: printers cannot be looked up by name here, "
+                                    "as the DNS-SD service (avahi-daemon) %2; give the printer's address instead "
+                                    "(HOST or HOST:PORT)")
+                         .arg(target,
+                             why.isEmpty() ? QStringLiteral("did not answer")
+                                           : QStringLiteral("is not available (%1)").arg(why));
+        }
+        return nullptr;
+    }
+    for (const QString &message : held)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
     if (!observer.resolved || !service->printContext()) {
         // A printer that said who it is but has no family differs from one that said nothing.
         const QString model = service->makeAndModelName();
@@ -706,7 +734,8 @@ int main(int argc, char **argv)
         { QStringLiteral("device-id"), QStringLiteral("IEEE 1284 device ID."), QStringLiteral("id") },
         { QStringLiteral("paper"),
             QStringLiteral("Paper name, in any case, or A4, A3, A5, Letter, Legal, 4x6, 10x15 (default: the paper "
-                           "in the printer's tray, where it says)."),
+                           "in the printer's tray, where it says; without a printer to ask, A4 or Letter as the "
+                           "locale has it for a PDF, the family's photo paper for a photo)."),
             QStringLiteral("name") },
         { QStringLiteral("quality"), QStringLiteral("Quality (default: the printer's)."), QStringLiteral("name") },
         { QStringLiteral("color"), QStringLiteral("Colour mode (default: the printer's)."), QStringLiteral("name") },
@@ -744,6 +773,14 @@ int main(int argc, char **argv)
     const double stallSeconds = parser.value("stall-timeout").toDouble(&stallValid);
     if (!stallValid || stallSeconds < 1) {
         fail(QStringLiteral("--stall-timeout needs a number of seconds, at least 1"));
+        return 2;
+    }
+    const QString duplex = parser.value("duplex");
+    const QStringList duplexModes { QStringLiteral("off"), QStringLiteral("long-edge-binding"),
+        QStringLiteral("short-edge-binding") };
+    if (!duplexModes.contains(duplex)) {
+        fail(QStringLiteral("there is no two-sided mode %1; the modes are: %2")
+                 .arg(duplex, duplexModes.join(QStringLiteral(", "))));
         return 2;
     }
     // The silence is noticed early enough to give up in time.
@@ -905,6 +942,13 @@ int main(int argc, char **argv)
             }
         }
     }
+    // Without a printer to ask, a document gets the locale's standard paper, as documents do
+    // everywhere; a photo keeps the family's own paper, which is a photo paper.
+    if (!paper && !service
+        && GBPrintableFileCheck::kindOfFile(inputs.constFirst()) == GBPrintableFileCheck::Kind::PDF) {
+        if (const auto standard = GBPrintPreset::defaultPaperForPresetOfCategory(QStringLiteral("everyday")))
+            paper = paperForName(papers, standard->name());
+    }
     for (const QString &fallback :
         { printInfo->paper() && service ? printInfo->paper()->name() : QString(), context->paperSizeName() }) {
         if (!paper && !fallback.isEmpty())
@@ -962,7 +1006,7 @@ int main(int argc, char **argv)
     printInfo->setQuality(chosen.at(0));
     printInfo->setMediaType(chosen.at(1));
     printInfo->setColorMode(chosen.at(2));
-    printInfo->setDuplexMode(parser.value("duplex"));
+    printInfo->setDuplexMode(duplex);
     bool ok = false;
     const quint64 copies = parser.value("copies").toULongLong(&ok);
     if (!ok || copies < 1 || copies > 999) {

@@ -76,8 +76,12 @@ public:
     {
         if (m_index >= m_steps.size() || key != m_steps[m_index].key)
             return;
-        print(m_steps[m_index], value, error);
-        // Two-sided printing reads "no" also from a printer that said nothing.
+        // Two-sided printing reads "no" also from a printer that said nothing: it is known only
+        // from a printer that answered something before. A subscription state that comes with an
+        // error is the loader's stand-in, not the printer's answer.
+        const bool unknown = (key == GBStatusProviderKey::DuplexAvailability && !m_answered)
+            || (key == GBStatusProviderKey::ConsumableSubscription && error);
+        print(m_steps[m_index], unknown ? QVariant() : value, error);
         if (value.isValid() && !error && key != GBStatusProviderKey::DuplexAvailability)
             m_answered = true;
         if (m_steps[m_index].answered)

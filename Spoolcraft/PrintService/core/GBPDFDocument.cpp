@@ -2,6 +2,7 @@
 
 #include "GBPDFLibrary.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QPaintDevice>
 #include <QtGui/QPainter>
 
@@ -9,10 +10,25 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A page rasterised at once never exceeds this many pixels; more is a malformed request.
 constexpr double MaximumPixels = 200.0 * 1000 * 1000;
+
+// Size and modification time (in nanoseconds) of an open file; false when it cannot be asked.
+bool fileStamp(int fd, qint64 &size, qint64 &modified)
+{
+    struct stat status
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return false;
+    size = qint64(status.st_size);
+    modified = qint64(status.st_mtim.tv_sec) * 1000000000LL + qint64(status.st_mtim.tv_nsec);
+    return true;
+}
 
 bool isAxisAligned(const QTransform &m)
 {
@@ -41,7 +57,12 @@ Poppler::Document *GBPDFDocument::PDFDocument() const
         m_opened = true;
         if (m_documentURL.isLocalFile()) {
             GBPDFLibrary::keepSettings();
-            m_PDFDocument = Poppler::Document::load(m_documentURL.toLocalFile());
+            // Read through one open file: a file put in its place later is not what is printed.
+            auto file = std::make_unique<QFile>(m_documentURL.toLocalFile());
+            if (file->open(QIODevice::ReadOnly) && fileStamp(file->handle(), m_openedSize, m_openedModificationTime)) {
+                m_file = std::move(file);
+                m_PDFDocument = Poppler::Document::load(m_file.get());
+            }
         }
         if (m_PDFDocument && m_PDFDocument->isLocked())
             m_PDFDocument.reset();
@@ -51,6 +72,18 @@ Poppler::Document *GBPDFDocument::PDFDocument() const
         }
     }
     return m_PDFDocument.get();
+}
+
+int GBPDFDocument::openedFileDescriptor() const
+{
+    return m_PDFDocument && m_file ? m_file->handle() : -1;
+}
+
+bool GBPDFDocument::isOpenedFileUnchanged() const
+{
+    qint64 size = 0, modified = 0;
+    return fileStamp(openedFileDescriptor(), size, modified) && size == m_openedSize
+        && modified == m_openedModificationTime;
 }
 
 quint64 GBPDFDocument::pageCount() const

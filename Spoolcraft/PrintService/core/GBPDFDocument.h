@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QFile;
+
 namespace Poppler {
 class Document;
 class Page;
@@ -38,7 +40,18 @@ public:
     // Maps the page's point space to the context's; the identity here.
     virtual QTransform renderingTransformForPage(const Poppler::Page &page) const;
 
+    // The file as it was opened (whatever its path names now), for readers of its own that must
+    // read the very bytes the document read; -1 before it is opened or when it could not be.
+    int openedFileDescriptor() const;
+    // Whether the opened file still has the size and modification time it had when opened: a
+    // file written over in place no longer holds what the document read.
+    bool isOpenedFileUnchanged() const;
+
 private:
+    // Declared before the document, which reads through it to its end.
+    mutable std::unique_ptr<QFile> m_file;
+    mutable qint64 m_openedSize = -1;
+    mutable qint64 m_openedModificationTime = -1;
     mutable std::unique_ptr<Poppler::Document> m_PDFDocument;
     mutable bool m_opened = false;
     QUrl m_documentURL;

@@ -185,6 +185,19 @@ void IPPConnectionHandler::connectionDidReceiveResponse(
 
 void IPPConnectionHandler::connectionDidReceiveData(platform::URLConnection *, const QByteArray &data)
 {
+    if (!m_started)
+        return;
+    if (m_data.size() + data.size() > MaximumResponseSize) {
+        const std::shared_ptr<IPPConnectionHandler> self = shared_from_this();
+        m_data.clear();
+        const ErrorPtr cause = platform::makeError(platform::Error::URLDomain, ResponseTooLargeErrorCode,
+            QStringLiteral("the answer is longer than %1 MiB, more than a printer sends; it was not read")
+                .arg(MaximumResponseSize / (1024 * 1024)));
+        notifyIPPError(IPPResponse::errorForStatusCode(
+            0x0500, { { platform::Error::UnderlyingErrorKey, QVariant::fromValue(cause) } }));
+        stop();
+        return;
+    }
     m_data.append(data);
 }
 

@@ -57,6 +57,11 @@ class IPPConnectionHandler : public platform::URLConnectionDelegate,
 {
 public:
     using Factory = std::function<std::shared_ptr<IPPConnectionHandler>(IPPRequest *, const QUrl &)>;
+    // An answer body longer than this ends the exchange: any device that answers like a printer
+    // could otherwise fill the memory with an endless body.
+    static constexpr qsizetype MaximumResponseSize = 8 * 1024 * 1024;
+    // The code, in the URL error domain, of the error beneath a refused answer that was too long.
+    static constexpr qint64 ResponseTooLargeErrorCode = -1103;
 
     IPPConnectionHandler(IPPRequest *request, QUrl targetURI);
     ~IPPConnectionHandler() override;

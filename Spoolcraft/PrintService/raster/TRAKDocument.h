@@ -44,6 +44,9 @@ public:
     virtual void setPageSize(const QSizeF &size) = 0;
     // Empty to let the job processor build one.
     virtual QString progressMessage() const = 0;
+    // Whether a band could not be drawn (its file cannot be read any more): the band is white,
+    // and a page printed from it would be a blank page that was never asked for.
+    virtual bool hasRenderingFailed() const { return false; }
     // Whether the bands of a page may be rendered on several threads at once, from now until
     // endConcurrentRendering(); no by default.
     virtual bool beginConcurrentRendering() { return false; }

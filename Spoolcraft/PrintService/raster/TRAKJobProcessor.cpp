@@ -376,6 +376,15 @@ platform::ErrorPtr TRAKRenderJob(TRAKPrintContext *context, TRAKJobProcessing *p
 {
     if (!context || !processor)
         return jobError(QStringLiteral("cCommunicationWithPrinterLostTryAgain"));
+    // A document with nothing to print (a file that cannot be opened, is locked, has no pages or
+    // none of them chosen) fails before anything is sent: a document without a page is no job.
+    bool anyPage = false;
+    for (int page = 0; page < processor->numberOfPages() && !anyPage; ++page)
+        anyPage = processor->isPageSelected(page);
+    if (!anyPage) {
+        context->dataSender()->finishSending();
+        return jobError(QStringLiteral("cWeCouldntCompleteJob"));
+    }
     if (!context->beginJob(processor)) {
         // Nothing will follow: the stream ends so the connection does not wait for bytes.
         context->dataSender()->finishSending();
@@ -384,7 +393,10 @@ platform::ErrorPtr TRAKRenderJob(TRAKPrintContext *context, TRAKJobProcessing *p
     const bool printed = context->processJob(processor);
     // The job's end is written either way, so the printer leaves the job.
     context->finishJob(processor);
-    if (!printed && !processor->isCancelled())
+    if (processor->isCancelled())
+        return nullptr;
+    // A job that printed no page of its document did not print.
+    if (!printed || (processor->printedPagesCount() == 0 && processor->printInfo().numberOfCopies() > 0))
         return jobError(QStringLiteral("cWeCouldntCompleteJob"));
     return nullptr;
 }

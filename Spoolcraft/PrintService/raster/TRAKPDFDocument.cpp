@@ -15,11 +15,16 @@
 #include <poppler/PDFDoc.h>
 #include <poppler/Page.h>
 #include <poppler/SplashOutputDev.h>
+#include <poppler/Stream.h>
 #include <poppler/goo/GooString.h>
+#include <poppler/goo/gfile.h>
 #include <poppler/splash/SplashBitmap.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,14 +72,25 @@ private:
 class TRAKPDFDocument::BandRenderer
 {
 public:
-    // Null when the file cannot be opened.
-    static std::unique_ptr<BandRenderer> open(const QString &path)
+    // Reads the file the document opened, through a descriptor of its own; null when it cannot
+    // be read.
+    static std::unique_ptr<BandRenderer> open(int openedFile)
     {
         // The PDF library's settings exist while any of its documents does.
-        if (!globalParams)
+        if (!globalParams || openedFile < 0)
+            return nullptr;
+        const int fd = ::fcntl(openedFile, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
             return nullptr;
         auto renderer = std::unique_ptr<BandRenderer>(new BandRenderer);
-        renderer->m_document = std::make_unique<PDFDoc>(std::make_unique<GooString>(QFile::encodeName(path).constData()));
+        // The file closes the descriptor; the document reads by offset, so sharing it is safe.
+        renderer->m_file = GooFile::open(fd);
+        if (!renderer->m_file) {
+            ::close(fd);
+            return nullptr;
+        }
+        renderer->m_document = std::make_unique<PDFDoc>(
+            new FileStream(renderer->m_file.get(), 0, false, renderer->m_file->size(), Object(objNull)));
         if (!renderer->m_document->isOk())
             return nullptr;
         SplashColor paper;
@@ -115,6 +131,8 @@ public:
 private:
     BandRenderer() = default;
 
+    // Outlives the document, which reads through it.
+    std::unique_ptr<GooFile> m_file;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<SplashOutputDev> m_output;
 };
@@ -208,7 +226,7 @@ std::unique_ptr<TRAKPDFDocument::BandRenderer> TRAKPDFDocument::takeBandRenderer
     // The main document opened first keeps the library's settings alive.
     if (!PDFDocument())
         return nullptr;
-    return BandRenderer::open(documentURL().toLocalFile());
+    return BandRenderer::open(openedFileDescriptor());
 }
 
 void TRAKPDFDocument::returnBandRenderer(std::unique_ptr<BandRenderer> renderer)
@@ -226,17 +244,27 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
     }
     if (pageIndex >= pageCount())
         return;
+    // A band that cannot be drawn from the file the document opened fails the page: left white,
+    // it would print as a blank page.
+    if (!isOpenedFileUnchanged()) {
+        m_renderingFailed = true;
+        return;
+    }
     // Each band takes a renderer of its own and gives it back.
     std::unique_ptr<BandRenderer> renderer = takeBandRenderer();
     const auto giveBack = qScopeGuard([&] {
         if (renderer)
             returnBandRenderer(std::move(renderer));
     });
-    if (!renderer)
+    if (!renderer) {
+        m_renderingFailed = true;
         return;
+    }
     const QSizeF size = renderer->pageSize(int(pageIndex));
-    if (size.isEmpty())
+    if (size.isEmpty()) {
+        m_renderingFailed = true;
         return;
+    }
     const QTransform m = renderingTransformForPageSize(size) * context->worldTransform();
     const QPaintDevice *device = context->device();
     const QRectF bounds(0, 0, device ? device->width() : 0, device ? device->height() : 0);
@@ -261,8 +289,10 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
         return;
 
     const QImage piece = renderer->render(int(pageIndex), 72.0 * sx, 72.0 * sy, x, y, w, h);
-    if (piece.isNull())
+    if (piece.isNull()) {
+        m_renderingFailed = true;
         return;
+    }
     context->save();
     // Piece pixels -> page points -> device.
     const QTransform pieceToPage

@@ -3,6 +3,7 @@
 #include "GBPDFDocument.h"
 #include "TRAKDocument.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     QSizeF pageSize() const override { return m_pageSize; }
     void setPageSize(const QSizeF &size) override { m_pageSize = size; }
     QString progressMessage() const override { return {}; }
+    bool hasRenderingFailed() const override { return m_renderingFailed; }
     // Each band being rendered at once opens the file for itself: the PDF library's documents
     // are not shared between threads.
     bool beginConcurrentRendering() override;
@@ -58,4 +60,5 @@ private:
     bool m_concurrent = false;
     std::vector<std::unique_ptr<BandRenderer>> m_bandRenderers;
     QSizeF m_pageSize;
+    std::atomic<bool> m_renderingFailed { false };
 };

@@ -75,6 +75,10 @@ TRAKRasterSlice *TRAKRasterizer::sliceWithOffset(quint64 offset)
     // A processor works on the bitmap's own layout; without one the painter's is packed as it is.
     // Rendering may let the processor go (a small image is enlarged once instead): ask again after.
     renderDataWithOffset(offset, m_document->rasterProcessor() != nullptr);
+    if (m_document->hasRenderingFailed()) {
+        m_failed = true;
+        return nullptr;
+    }
     if (TRAKRasterProcessing *processor = m_document->rasterProcessor())
         processor->processData(*bitmap);
     const quint64 bandHeight = quint64(bitmap->size().height());

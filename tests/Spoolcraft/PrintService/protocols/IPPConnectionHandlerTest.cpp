@@ -4,6 +4,7 @@
 #include "Spoolcraft/PrintService/protocols/IPPRequest.h"
 #include "Spoolcraft/PrintService/protocols/IPPURISupport.h"
 
+#include "EndlessHttpBody.h"
 #include "LocalHttpServer.h"
 #include "LoopThread.h"
 #include "MainQueue.h"
@@ -439,4 +440,34 @@ TEST(IPPConnectionHandlerTest, DelegateQueueRunsTheExchangeAndItsAnswers)
     EXPECT_EQ(answeredOn.load(), queue.thread());
     // The exchange belongs to the queue's thread: it is ended there.
     queue.loop()->performAndWait([&] { request->cancel(); });
+}
+
+// Anything that answers like a printer with a body that never ends is given up once the body
+// passes the limit, with an error that says so; nothing grows past it.
+TEST(IPPConnectionHandlerTest, AnEndlessAnswerEndsAtTheSizeLimit)
+{
+    testsupport::EndlessHttpBody device("application/ipp");
+    ASSERT_NE(device.port(), 0);
+    IPPConnectionHandlerRecordingDelegate delegate;
+    auto request
+        = IPPRequest::printerAttributesRequest(QUrl(QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(device.port())));
+    request->setDelegate(&delegate);
+    request->sendTo(request->printerURI().toUrl());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.answer.calls > 0; }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return device.clientClosed(); }, 60000));
+    testsupport::flushMainQueue();
+    EXPECT_EQ(delegate.answer.calls, 1);
+    EXPECT_FALSE(delegate.answer.response);
+    ASSERT_TRUE(delegate.answer.error);
+    EXPECT_EQ(delegate.answer.error->domain(), QStringLiteral("IPPErrorDomain"));
+    EXPECT_EQ(delegate.answer.error->code(), 0x0500);
+    const platform::ErrorPtr cause = underlying(delegate.answer.error);
+    ASSERT_TRUE(cause);
+    EXPECT_EQ(cause->code(), IPPConnectionHandler::ResponseTooLargeErrorCode);
+    EXPECT_TRUE(cause->localizedDescription().contains(QStringLiteral("longer than 8 MiB")))
+        << qPrintable(cause->localizedDescription());
+    // The body was read up to the limit and no further than the socket buffers hold beyond it.
+    EXPECT_GE(device.sent(), IPPConnectionHandler::MaximumResponseSize);
+    EXPECT_LT(device.sent(), IPPConnectionHandler::MaximumResponseSize + 16 * 1024 * 1024);
+    request->cancel();
 }

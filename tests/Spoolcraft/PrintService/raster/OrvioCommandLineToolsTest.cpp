@@ -2,7 +2,9 @@
 // or a port that takes a connection and never reads.
 #include "platform/StandardPaths.h"
 
+#include "EndlessHttpBody.h"
 #include "FakeNetworkPrinter.h"
+#include "LocalHttpServer.h"
 #include "ScopedEnvironment.h"
 #include "TcpSink.h"
 #include "TestSupport.h"
@@ -13,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -217,6 +220,139 @@ TEST_F(OrvioCommandLineToolsTest, StatusOfAPrinterThatDoesNotAnswer)
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains("did not answer")) << run.err.constData();
     EXPECT_FALSE((run.out + run.err).contains("Domain")) << run.out.constData();
+    // Only what was learned: nothing is known of two-sided printing.
+    for (const char *label : { "Two-sided printing:", "Supplies subscription:" })
+        EXPECT_TRUE(QString::fromUtf8(run.out).contains(QRegularExpression(
+            QRegularExpression::escape(QLatin1String(label)) + QStringLiteral(" +-( \\(.*\\))?\\n"))))
+            << label << run.out.constData();
+}
+
+// orvio-ipp says what it found at the address, in words: nothing listening, no IPP printer there, a
+// port that takes the request in silence, or an answer without end.
+TEST_F(OrvioCommandLineToolsTest, IPPFailuresAreSaidInWords)
+{
+    quint16 unused = 0;
+    {
+        testsupport::TcpSink sink;
+        unused = sink.port();
+    }
+    // A printer's management pages: a web server without IPP.
+    testsupport::LocalHttpServer web;
+    // A raw data port: it reads what comes and never answers.
+    testsupport::TcpSink raw;
+    testsupport::EndlessHttpBody endless("application/ipp");
+    const testsupport::ScopedEnvironment shortWait("ORVIO_IPP_ANSWER_SECONDS", "1");
+    struct Row
+    {
+        const char *what;
+        quint16 port;
+        QStringList said;
+    };
+    const Row rows[] = {
+        { "nothing listens", unused,
+            { QStringLiteral("nothing listens at 127.0.0.1 port %1 (the connection was refused)").arg(unused) } },
+        { "a web server without IPP", web.port(),
+            { QStringLiteral("no IPP printer at 127.0.0.1 port %1: the web server there answered HTTP 404 for "
+                             "/ipp/print")
+                    .arg(web.port()) } },
+        { "a raw data port", raw.port(),
+            { QStringLiteral("no answer from 127.0.0.1 port %1 within 1 seconds; the port may be a printer's raw data "
+                             "port")
+                    .arg(raw.port()) } },
+        { "an endless answer", endless.port(),
+            { QStringLiteral("no IPP printer at 127.0.0.1 port %1: the answer is longer than 8 MiB")
+                    .arg(endless.port()) } },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto run = testsupport::runProcess(
+            tool("orvio-ipp"), { QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(row.port) });
+        EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+        for (const QString &text : row.said)
+            EXPECT_TRUE(run.err.contains(text.toUtf8())) << run.err.constData();
+        EXPECT_FALSE(run.err.contains("Domain")) << run.err.constData();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+    }
+    // The raw port took the request as a job would be taken; nothing was sent twice.
+    EXPECT_TRUE(raw.data().startsWith("POST /ipp/print HTTP/1.1"));
+    EXPECT_EQ(raw.data().count("POST "), 1);
+}
+
+// orvio-print refuses what it cannot do with the choices named, and a printer name that cannot be
+// looked up is said in words with the reason.
+TEST_F(OrvioCommandLineToolsTest, PrintCommandRefusalsAreSaidInWords)
+{
+    testsupport::TcpSink sink;
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(sink.port());
+    struct Row
+    {
+        QStringList arguments;
+        int exitCode;
+        QString said;
+    };
+    const QString modes = QStringLiteral("the modes are: off, long-edge-binding, short-edge-binding");
+    const Row rows[] = {
+        { { "--family", "PCLm", "--host", host, "--duplex", "sideways" }, 2,
+            QStringLiteral("there is no two-sided mode sideways; ") + modes },
+        { { "--family", "PCLm", "--host", host, "--duplex", "LONG" }, 2,
+            QStringLiteral("there is no two-sided mode LONG; ") + modes },
+        { { "--printer", "Desk Printer" }, 1,
+            QStringLiteral("no printer named \"Desk Printer\" was found: printers cannot be looked up by name here, "
+                           "as the DNS-SD service (avahi-daemon) is not available") },
+    };
+    // No name service: its bus is not there.
+    const testsupport::ScopedEnvironment noBus(
+        "DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus").toUtf8());
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        const auto run = testsupport::runProcess(ORVIO_PRINT, row.arguments + QStringList { photo });
+        EXPECT_EQ(run.exitCode, row.exitCode) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(row.said.toUtf8())) << run.err.constData();
+        EXPECT_FALSE(run.err.contains("Domain")) << run.err.constData();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+    }
+    EXPECT_EQ(sink.received(), 0);
+    // The help lists the same modes.
+    const auto help = testsupport::runProcess(ORVIO_PRINT, { "--help" });
+    EXPECT_TRUE(help.out.contains("off, long-edge-binding or short-edge-binding")) << help.out.constData();
+}
+
+// Without a printer to ask, a PDF prints on the locale's standard paper and a photo on the family's
+// photo paper, each family saying the size in its own words.
+TEST_F(OrvioCommandLineToolsTest, WithoutAPrinterToAskADocumentGetsTheLocalesPaper)
+{
+    const QString pdf = dir.filePath("letter.pdf");
+    ASSERT_TRUE(testsupport::writeFile(pdf,
+        testsupport::pdfWithObjects({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>" })));
+    struct Row
+    {
+        const char *family;
+        const char *locale;
+        QString input;
+        QByteArray pageSize;
+    };
+    const Row rows[] = {
+        { "PCLm", "en_US.UTF-8", pdf, "/MediaBox [ 0 0 612 792 ]" },
+        { "PCLm", "de_DE.UTF-8", pdf, "/MediaBox [ 0 0 595 842 ]" },
+        { "PCLm", "ja_JP.UTF-8", pdf, "/MediaBox [ 0 0 595 842 ]" },
+        { "PCLm", "en_US.UTF-8", photo, "/MediaBox [ 0 0 288 432 ]" },
+        { "PCLm", "de_DE.UTF-8", photo, "/MediaBox [ 0 0 288 432 ]" },
+        { "PostScript", "en_US.UTF-8", pdf, "/PageSize [612 792]" },
+        { "PostScript", "de_DE.UTF-8", pdf, "/PageSize [595 841]" },
+        { "RBSpruce", "en_US.UTF-8", pdf, "\x1b&l2A" },
+        { "RBSpruce", "de_DE.UTF-8", pdf, "\x1b&l26A" },
+    };
+    const QString output = dir.filePath("out.prn");
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.family) + " " + row.locale + " " + QFileInfo(row.input).fileName().toStdString());
+        const testsupport::ScopedEnvironment locale("LC_ALL", row.locale);
+        const auto run = testsupport::runProcess(
+            ORVIO_PRINT, { "--quiet", "--family", row.family, "--output", output, row.input });
+        ASSERT_TRUE(run.ok) << run.err.constData();
+        const QByteArray stream = testsupport::readFile(output);
+        EXPECT_TRUE(stream.contains(row.pageSize)) << stream.left(600).constData();
+    }
 }
 
 // fake-printer takes one job after another until it is stopped, each saved in a file of its own.

@@ -373,10 +373,8 @@ bool writeBandTestPdf(const QString &path, bool textPage = false)
     return testsupport::writeFile(path, testsupport::pdfWithObjects(objects));
 }
 
-// The printer's stream of an A6 PDF printed to the family with the given threads; empty when
-// the family has no print context.
-QByteArray printPdfToFamily(
-    const QString &path, const char *family, int pages, int threads, std::optional<int> contentMode = std::nullopt)
+// An A6 print info for a PDF.
+GBPrintInfo::Ptr a6PrintInfo(int pages, std::optional<int> contentMode = std::nullopt)
 {
     auto info = std::make_shared<GBPrintInfo>();
     info->setPaper(GBPaper("iso-a6", QSizeF(298, 420), QRectF(0, 0, 298, 420)), false);
@@ -386,8 +384,15 @@ QByteArray printPdfToFamily(
     if (contentMode)
         info->setContentMode(*contentMode);
     info->setDocumentPageCount(pages);
-    auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info);
-    auto processor = TRAKJobProcessor::processorWithDocument(document, info);
+    return info;
+}
+
+// The printer's stream of a PDF document printed to the family with the given threads, and the
+// job's error; an empty stream when the family has no print context.
+QByteArray printPdfDocument(
+    const std::shared_ptr<TRAKPDFDocument> &document, const char *family, int threads, platform::ErrorPtr &error)
+{
+    auto processor = TRAKJobProcessor::processorWithDocument(document, document->printInfo());
     processor->setWorkerThreads(threads);
     const GBModelInfoImpl model({ { "MakeAndModelName", family }, { "TRAKFamilyName", family } });
     const auto context = TRAKPrintContext::printContextForModelInfo(&model, {});
@@ -399,7 +404,6 @@ QByteArray printPdfToFamily(
     const auto pair = platform::createStreamPairToHost(QHostAddress::LocalHost, sink.port());
     context->setInputStream(nullptr, pair.output);
     context->prepareForDataSending();
-    platform::ErrorPtr error;
     std::atomic<bool> rendered = false;
     std::thread renderer([&] {
         error = TRAKRenderJob(context.get(), processor.get());
@@ -409,8 +413,20 @@ QByteArray printPdfToFamily(
         [&] { return rendered && (recorder.completed || recorder.error) && sink.peerClosed(); }, 60000));
     renderer.join();
     context->setDelegate(nullptr);
-    EXPECT_FALSE(error) << family;
     return sink.data();
+}
+
+// The printer's stream of an A6 PDF printed to the family with the given threads; empty when
+// the family has no print context.
+QByteArray printPdfToFamily(
+    const QString &path, const char *family, int pages, int threads, std::optional<int> contentMode = std::nullopt)
+{
+    auto info = a6PrintInfo(pages, contentMode);
+    platform::ErrorPtr error;
+    const QByteArray stream
+        = printPdfDocument(std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), info), family, threads, error);
+    EXPECT_FALSE(error) << family;
+    return stream;
 }
 
 } // namespace
@@ -470,5 +486,107 @@ TEST(TRAKJobProcessorThreads, PCLFamiliesWriteTheSameBytesOnSeveralThreadsAsOnOn
         const QByteArray several = print(family, 4);
         ASSERT_GT(single.size(), 4096) << family;
         EXPECT_TRUE(single == several) << family << ": " << single.size() << " and " << several.size() << " bytes";
+    }
+}
+
+// A PDF that gives nothing to print fails the job before anything is sent: no document without a
+// page goes to the printer.
+TEST(TRAKJobProcessorPdfFiles, AFileWithNothingToPrintFailsTheJobAndSendsNothing)
+{
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakempty-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath("good.pdf");
+    ASSERT_TRUE(writeBandTestPdf(good));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = goodFile.readAll();
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    QList<Case> cases {
+        { "not a PDF", "this is not a PDF at all\n" },
+        { "no pages",
+            testsupport::pdfWithObjects(
+                { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>" }) },
+        { "cut short", goodBytes.left(20) },
+        { "missing", {} },
+    };
+    if (testsupport::haveProgram("qpdf")) {
+        const QString locked = dir.filePath("locked.pdf");
+        const auto encrypted
+            = testsupport::runProcess("qpdf", { "--encrypt", "user", "owner", "256", "--", good, locked });
+        ASSERT_TRUE(encrypted.ok) << encrypted.err.constData();
+        QFile lockedFile(locked);
+        ASSERT_TRUE(lockedFile.open(QIODevice::ReadOnly));
+        cases.append({ "locked", lockedFile.readAll() });
+    }
+    for (const Case &c : cases) {
+        for (const int threads : { 1, 4 }) {
+            const QString path = dir.filePath(QStringLiteral("case.pdf"));
+            QFile::remove(path);
+            if (!c.bytes.isNull()) {
+                ASSERT_TRUE(testsupport::writeFile(path, c.bytes));
+            }
+            platform::ErrorPtr error;
+            const QByteArray stream = printPdfDocument(
+                std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), a6PrintInfo(1)), "PCLm", threads, error);
+            ASSERT_TRUE(error) << c.name;
+            EXPECT_EQ(error->localizedDescription(), "We couldn't complete your print job") << c.name;
+            EXPECT_TRUE(stream.isEmpty()) << c.name << ": " << stream.size() << " bytes sent";
+        }
+    }
+}
+
+// The bands are drawn from the file the document opened: one put in its place afterwards is not
+// printed, and one written over in place fails the job instead of printing blank pages.
+TEST(TRAKJobProcessorPdfFiles, TheBandsReadTheFileTheDocumentOpened)
+{
+    if (!testsupport::haveProgram("qpdf"))
+        GTEST_SKIP() << "qpdf is missing";
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakswap-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString good = dir.filePath("good.pdf");
+    ASSERT_TRUE(writeBandTestPdf(good));
+    const QString locked = dir.filePath("locked.pdf");
+    const auto encrypted = testsupport::runProcess("qpdf", { "--encrypt", "user", "owner", "256", "--", good, locked });
+    ASSERT_TRUE(encrypted.ok) << encrypted.err.constData();
+    QFile lockedFile(locked);
+    ASSERT_TRUE(lockedFile.open(QIODevice::ReadOnly));
+    const QByteArray lockedBytes = lockedFile.readAll();
+
+    for (const int threads : { 1, 4 }) {
+        platform::ErrorPtr error;
+        const QByteArray expected = printPdfDocument(
+            std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(good), a6PrintInfo(1)), "PCLm", threads, error);
+        ASSERT_FALSE(error);
+        ASSERT_GT(expected.size(), 4096);
+
+        // Replaced by another file under the same name after the document opened it.
+        const QString path = dir.filePath("document.pdf");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        auto document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), a6PrintInfo(1));
+        ASSERT_EQ(document->pageCount(), 1u);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(locked, path));
+        const QByteArray replaced = printPdfDocument(document, "PCLm", threads, error);
+        EXPECT_FALSE(error) << threads;
+        EXPECT_TRUE(replaced == expected) << threads << " threads: the page printed is not the one opened";
+
+        // Written over in place (the same file, other bytes).
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(good, path));
+        document = std::make_shared<TRAKPDFDocument>(QUrl::fromLocalFile(path), a6PrintInfo(1));
+        ASSERT_EQ(document->pageCount(), 1u);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(lockedBytes), lockedBytes.size());
+        }
+        printPdfDocument(document, "PCLm", threads, error);
+        ASSERT_TRUE(error) << threads;
+        EXPECT_EQ(error->localizedDescription(), "We couldn't complete your print job");
     }
 }
