@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "tests/Spoolcraft/PrintService/core/PrintServiceFakes.h"
 
+#include "foundation/KRFile.h"
 #include "platform/Bundle.h"
 #include "platform/RunLoop.h"
 #include "platform/StandardPaths.h"
@@ -299,4 +300,45 @@ TEST_F(TRAKPrintJobTest, LaserCancelLeavesAnotherJobInThePrinterAlone)
     EXPECT_TRUE(job->isCancelled());
     const auto value = agent.runTool("snmpget", { "-Oqv", TRAKPrintJob::CancelJobOID });
     EXPECT_EQ(value.out.trimmed(), "0");
+}
+
+// A PDF that changed between the application's checks and the job, so that it has nothing left
+// to print, fails the raster job in the words the progress screen shows; nothing reaches the
+// printer.
+TEST_F(TRAKPrintJobTest, APdfWithNothingLeftToPrintFailsTheJob)
+{
+    job->removeDelegate(&listener);
+    const QString folder = testsupport::freshFolder(QStringLiteral("trak-empty-job"));
+    const QList<std::pair<const char *, QByteArray>> cases {
+        { "no pages",
+            testsupport::pdfWithObjects(
+                { "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>" }) },
+        { "not a PDF any more", "this is not a PDF at all\n" },
+    };
+    for (const auto &[name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        auto printer = std::make_unique<testsupport::TcpSink>(1 << 16);
+        auto raster
+            = TRAKIPPrintService::create({ KRIPAddress::addressWithString("127.0.0.1", printer->port()) }, true);
+        const GBModelInfoImpl model({ { "MakeAndModelName", "PCLm" }, { "TRAKFamilyName", "PCLm" } });
+        raster->setPrintContext(TRAKPrintContext::printContextForModelInfo(&model, {}));
+        const QString path = folder + QStringLiteral("/document.pdf");
+        ASSERT_TRUE(testsupport::writeFile(path, bytes));
+        auto content = std::make_shared<GBPrintableContent>();
+        content->setContentFile(KRFile::fileWithPath(path));
+        content->setContentMIMEType(QStringLiteral("application/pdf"));
+        const auto pdfJob
+            = std::dynamic_pointer_cast<TRAKPrintJob>(raster->submitJobWithPrintableContent(content, info));
+        ASSERT_TRUE(pdfJob);
+        PrintJobListener heard;
+        pdfJob->addDelegate(&heard);
+        ASSERT_TRUE(raster->startJob(pdfJob));
+        const bool ended = testsupport::waitUntil([&] { return heard.completed > 0; }, 60000);
+        pdfJob->removeDelegate(&heard);
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(pdfJob->isCompletedSuccessfully());
+        ASSERT_TRUE(pdfJob->jobError());
+        EXPECT_EQ(pdfJob->jobError()->localizedDescription(), QStringLiteral("We couldn't complete your print job"));
+        EXPECT_TRUE(printer->data().isEmpty()) << printer->data().size() << " bytes sent";
+    }
 }
