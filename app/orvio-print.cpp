@@ -734,8 +734,8 @@ int main(int argc, char **argv)
         { QStringLiteral("device-id"), QStringLiteral("IEEE 1284 device ID."), QStringLiteral("id") },
         { QStringLiteral("paper"),
             QStringLiteral("Paper name, in any case, or A4, A3, A5, Letter, Legal, 4x6, 10x15 (default: the paper "
-                           "in the printer's tray, where it says; without a printer to ask, A4 or Letter as the "
-                           "locale has it for a PDF, the family's photo paper for a photo)."),
+                           "in the printer's tray, where it says; else A4 or Letter as the locale has it for a "
+                           "PDF, the family's photo paper for a photo)."),
             QStringLiteral("name") },
         { QStringLiteral("quality"), QStringLiteral("Quality (default: the printer's)."), QStringLiteral("name") },
         { QStringLiteral("color"), QStringLiteral("Colour mode (default: the printer's)."), QStringLiteral("name") },
@@ -942,9 +942,10 @@ int main(int argc, char **argv)
             }
         }
     }
-    // Without a printer to ask, a document gets the locale's standard paper, as documents do
-    // everywhere; a photo keeps the family's own paper, which is a photo paper.
-    if (!paper && !service
+    // Without a printer that says its paper (none to ask, or trays that do not tell), a document
+    // gets the locale's standard paper, as documents do everywhere; a photo keeps the family's own
+    // paper, which is a photo paper.
+    if (!paper && !(service && printInfo->paper())
         && GBPrintableFileCheck::kindOfFile(inputs.constFirst()) == GBPrintableFileCheck::Kind::PDF) {
         if (const auto standard = GBPrintPreset::defaultPaperForPresetOfCategory(QStringLiteral("everyday")))
             paper = paperForName(papers, standard->name());

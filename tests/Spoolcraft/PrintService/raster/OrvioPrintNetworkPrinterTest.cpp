@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
@@ -344,6 +345,41 @@ TEST_F(OrvioPrintNetworkPrinterTest, APrinterFoundByItsAnnouncedName)
     ASSERT_TRUE(run.ok) << run.err.constData();
     EXPECT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }));
     EXPECT_TRUE(printer.sink().data().startsWith("%PDF-1.7"));
+}
+
+// A printer whose trays do not say what paper they hold leaves the paper to the document, as the
+// application does: a document gets the locale's standard paper, a photo the printer's photo paper.
+TEST_F(OrvioPrintNetworkPrinterTest, WithoutATrayThatSaysADocumentGetsTheLocalesPaper)
+{
+    const QString pdf = dir.filePath("letter.pdf");
+    ASSERT_TRUE(testsupport::writeFile(pdf,
+        testsupport::pdfWithObjects({ "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>" })));
+    struct Row
+    {
+        const char *locale;
+        QString input;
+        QByteArray pageSize;
+    };
+    const Row rows[] = {
+        { "en_US.UTF-8", pdf, "/MediaBox [ 0 0 612 792 ]" },
+        { "de_DE.UTF-8", pdf, "/MediaBox [ 0 0 595 842 ]" },
+        { "de_DE.UTF-8", photo, "/MediaBox [ 0 0 288 432 ]" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.locale) + " " + QFileInfo(row.input).fileName().toStdString());
+        const testsupport::ScopedEnvironment locale("LC_ALL", row.locale);
+        FakeNetworkPrinter::Options options;
+        options.trays = { { "Tray1", "plain", "any" } };
+        FakeNetworkPrinter printer(options);
+        ASSERT_TRUE(printer.start()) << printer.snmp().log().toStdString();
+        const auto run = print(printer, { "--quiet" }, row.input);
+        ASSERT_TRUE(run.ok) << run.err.constData();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().peerClosed(); }));
+        const QByteArray stream = printer.sink().data();
+        const qsizetype box = stream.indexOf("/MediaBox");
+        EXPECT_TRUE(stream.contains(row.pageSize)) << "printed on " << stream.mid(box, 26).constData();
+    }
 }
 
 } // namespace
