@@ -200,8 +200,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_TRUE(waitForShown(
         QStringLiteral("These terms will not be shown again for %1.").arg(content::LocationsDirectoryName)))
         << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForWebViewInk()) << "the terms' text is not drawn";
-    shot(QStringLiteral("11-terms"));
+    ASSERT_TRUE(shotWithWebViewInk(QStringLiteral("11-terms"))) << "the terms' text is not drawn";
     tapText(QStringLiteral("Agree and Print"));
     // The photo goes up at the size asked for: its own.
     ASSERT_TRUE(waitForText(QStringLiteral("Original Size"), 30000)) << qPrintable(shownTextsJoined());
