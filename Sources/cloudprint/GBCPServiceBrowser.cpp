@@ -147,8 +147,14 @@ void GBCPServiceBrowser::resolveServices()
         didStop();
         return;
     }
+    // A printer's address is its second line in the printers lists, and what tells two printers
+    // of one model apart: a printer that has none yet reads it with its first resolution, not
+    // only during an extended resolve.
     for (const auto &service : found)
-        service->setResolvingEmail(isPerformingExtendedResolve());
+        service->setResolvingEmail(isPerformingExtendedResolve() || service->email().isEmpty());
+    for (const auto &service : std::as_const(m_unresolvedServices))
+        if (!found.contains(service))
+            service->setResolvingEmail(service->email().isEmpty());
     // A service may answer at once; the list may change while it is walked.
     const auto resolving = m_resolvingServices;
     for (const auto &service : resolving) {

@@ -95,7 +95,9 @@ void KRCPPrintJobHistoryInfoViewController::updateWithJob(const KRPrintJobHistor
         service = GBPrinterCloudPrintAdditions::cloudPrintService(*m_printer);
     if (!service && record)
         service = record->printService();
-    list.append(std::make_shared<KRCPPrinterInfoSection>(service));
+    // Nothing known about the printer leaves the place out, not an empty row.
+    if (KRCPPrinterInfoSection::describes(service))
+        list.append(std::make_shared<KRCPPrinterInfoSection>(service));
     installSections(list);
 }
 

@@ -10,6 +10,10 @@ class KRCPPrinterInfoSection : public KRPrinterInfoSection
 public:
     using KRPrinterInfoSection::KRPrinterInfoSection;
 
+    // Whether the row has anything to say about the service: a name, a model or an e-mail
+    // address. A page leaves the section out otherwise rather than show an empty row.
+    static bool describes(const std::shared_ptr<GBPrintService> &service);
+
 protected:
     void setupCell(platform::ui::TableViewCell *cell, quint64 row) override;
 };

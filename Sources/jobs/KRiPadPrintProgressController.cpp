@@ -817,8 +817,14 @@ void KRiPadPrintProgressController::showRateApplicationDialogOrFinishWithTimeout
 {
     if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager()) {
         rate->incrementCounter();
-        if (rate->showRateApplicationDialogIfRequired(this))
+        if (rate->showRateApplicationDialogIfRequired(this)) {
+            // One thing at a time over the finished print: the rate prompt, not the promotion.
+            if (const auto promotion = crossPromoController())
+                promotion->setAvailable(false);
+            if (m_crossPromoHolderView)
+                m_crossPromoHolderView->setHidden(true);
             return;
+        }
     }
     if (m_jobHistoryHolderController)
         return;

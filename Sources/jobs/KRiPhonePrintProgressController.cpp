@@ -360,8 +360,10 @@ void KRiPhonePrintProgressController::showJobFinishDialogIfRequired()
 {
     if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager()) {
         rate->incrementCounter();
-        if (rate->showRateApplicationDialogIfRequired(this))
+        if (rate->showRateApplicationDialogIfRequired(this)) {
+            ratePromptTookOver();
             return;
+        }
     }
     if (historyJobToShow()) {
         presentJobHistoryHolderController();
@@ -426,7 +428,16 @@ void KRiPhonePrintProgressController::updateCrossPromoPanelVisibility()
     View *panel = controller ? controller->view() : nullptr;
     if (!panel)
         return;
-    panel->setHidden(m_failed || warningAlertView() || errorAlertView());
+    panel->setHidden(m_failed || m_ratePromptShown || warningAlertView() || errorAlertView());
+}
+
+// One thing at a time over the finished print: the rate prompt, not the promotion under it.
+void KRiPhonePrintProgressController::ratePromptTookOver()
+{
+    m_ratePromptShown = true;
+    if (crossPromoController())
+        crossPromoController()->setAvailable(false);
+    updateCrossPromoPanelVisibility();
 }
 
 // Holder wishes
@@ -474,8 +485,10 @@ void KRiPhonePrintProgressController::printProgressHolderControllerWantToClose(K
     };
     if (KRRateApplicationManager *rate = KRRateApplicationManager::sharedRateAppManager()) {
         rate->incrementCounter();
-        if (rate->showRateApplicationDialogIfRequired(this, result))
+        if (rate->showRateApplicationDialogIfRequired(this, result)) {
+            ratePromptTookOver();
             return;
+        }
     }
     performAfterDelay(
         kPhoneProgressEndKey, std::chrono::milliseconds(0), [this, result] { notifyDidFinishWithResult(result); });

@@ -90,6 +90,7 @@ private:
     void endAfterDelay(std::function<void()> end);
     void showCrossPromoPanel();
     void updateCrossPromoPanelVisibility();
+    void ratePromptTookOver();
     void setBarButtonsEnabled(bool enabled);
     void presentOver(platform::ui::View *host, const QImage &blurred, bool animated, std::function<void()> completion);
 
@@ -97,6 +98,8 @@ private:
     std::shared_ptr<KRPrintProgressHolderController> m_printProgressBar;
     // An error ended the request (until a retry): the promotion is not shown again.
     bool m_failed = false;
+    // The rate prompt took over the end of the print: the promotion stays away from then on.
+    bool m_ratePromptShown = false;
     QPointer<platform::ui::ImageView> m_blurImageView;
     QPointer<platform::ui::View> m_dimmedView;
     bool m_printJobStarted = false;

@@ -33,8 +33,7 @@ TEST_F(RoadCloudStorageTest, NotesSignInNotebookNotePrinted)
                 return print && print->isEnabled();
             }, 30000)) << qPrintable(shownTextsJoined());
             // The engine draws the body a moment after it has loaded: the shot waits for its ink.
-            ASSERT_TRUE(waitForWebViewInk(30000)) << "the note's body is not drawn";
-            shot(QStringLiteral("05-note"));
+            ASSERT_TRUE(shotWithWebViewInk(QStringLiteral("05-note"))) << "the note's body is not drawn";
             ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
         });
 }

@@ -204,8 +204,7 @@ TEST_F(RoadEmailTest, ImapAccountAddedAndItsMessagePrints)
     // The message's parts, its text chosen: Print (1).
     ASSERT_TRUE(waitForText(QStringLiteral("invoice.pdf"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print (1)"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForWebViewInk()) << "the message's text is not drawn";
-    shot(QStringLiteral("08-message"));
+    ASSERT_TRUE(shotWithWebViewInk(QStringLiteral("08-message"))) << "the message's text is not drawn";
     tapText(QStringLiteral("Print (1)"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("09-preview-hints")));
@@ -301,8 +300,7 @@ TEST_F(RoadEmailTest, Pop3SinglePartBase64MessagePrintsItsTextOnly)
     tapText(QStringLiteral("Timetable change"));
     // A message of one part: its text, and Print.
     ASSERT_TRUE(waitForEnabled(QStringLiteral("Print"), 60000)) << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForWebViewInk()) << "the message's text is not drawn";
-    shot(QStringLiteral("05-message"));
+    ASSERT_TRUE(shotWithWebViewInk(QStringLiteral("05-message"))) << "the message's text is not drawn";
     tapText(QStringLiteral("Print"));
     ASSERT_TRUE(waitForShown(QStringLiteral("Preview"), 60000)) << qPrintable(shownTextsJoined());
     ASSERT_NO_FATAL_FAILURE(putAwayPreviewHints(QStringLiteral("06-preview-hints")));

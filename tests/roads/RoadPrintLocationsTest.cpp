@@ -17,6 +17,7 @@
 #include "foundation/KRLocationManager.h"
 #include "platform/GeoLocation.h"
 #include "platform/ui/MapView.h"
+#include "platform/ui/MapWorldData.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -181,6 +182,15 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shownMap() != nullptr; }, 10000)) << qPrintable(shownTextsJoined());
     ASSERT_TRUE(testsupport::waitUntil([&] { return shownMap()->annotations().size() >= 2; }, 10000));
+    // The world's line data is read in the background when the first map draws, sea until then;
+    // the position is inland, so the window then shows land around it.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        platform::ui::MapView *map = shownMap();
+        if (!map || !platform::ui::MapWorldData::sharedIfLoaded())
+            return false;
+        const QImage picture = window().screenshot();
+        return picture.pixelColor(map->mapTo(&window(), QPoint(12, 12))) == platform::ui::MapWorldData::landColor();
+    }, 30000)) << "the map around the position is not land";
     shot(QStringLiteral("09-locations-map"));
     ASSERT_NO_FATAL_FAILURE(tapRightBarItem(0));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shownMap() == nullptr; }, 10000));
@@ -200,8 +210,7 @@ TEST_F(RoadPrintLocationsTest, NearbyLocationsListAndMapTermsAgreedPrintedReleas
     ASSERT_TRUE(waitForShown(
         QStringLiteral("These terms will not be shown again for %1.").arg(content::LocationsDirectoryName)))
         << qPrintable(shownTextsJoined());
-    ASSERT_TRUE(waitForWebViewInk()) << "the terms' text is not drawn";
-    shot(QStringLiteral("11-terms"));
+    ASSERT_TRUE(shotWithWebViewInk(QStringLiteral("11-terms"))) << "the terms' text is not drawn";
     tapText(QStringLiteral("Agree and Print"));
     // The photo goes up at the size asked for: its own.
     ASSERT_TRUE(waitForText(QStringLiteral("Original Size"), 30000)) << qPrintable(shownTextsJoined());

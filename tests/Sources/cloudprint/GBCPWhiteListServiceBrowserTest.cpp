@@ -268,7 +268,10 @@ TEST_F(GBCPWhiteListServiceBrowserTest, AfterSignInTheAccountsPrintersAppearOnce
     EXPECT_TRUE(GBPrinterKinds::isWhiteListed(*printer));
     EXPECT_TRUE(GBPrinterCloudPrintAdditions::isCloudSelected(*printer));
     EXPECT_TRUE(KRPrinterKinds::isCloudSelected(printer));
-    EXPECT_EQ(GBPrinterKinds::email(*printer), "");
+    // The address is read with the first resolution: it is the printer's second line in the lists.
+    EXPECT_EQ(GBPrinterKinds::email(*printer), standIn().printerEmail("P100"));
+    EXPECT_FALSE(standIn().printerEmail("P100").isEmpty());
+    EXPECT_EQ(printer->name(), standIn().printerEmail("P100"));
     EXPECT_EQ(GBPrinterKinds::cloudPrinterID(*printer->currentPrintService()), "P100");
 }
 

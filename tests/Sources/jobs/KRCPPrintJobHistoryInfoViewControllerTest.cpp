@@ -53,7 +53,8 @@ TEST_F(CloudDetailScreenTest, NamelessCloudPrinterShowsItsEmailAndOtherJobsPrint
     auto screen = open<KRCPPrintJobHistoryInfoViewController>(record);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->printer(), nullptr);
-    ASSERT_NE(printerRow(*screen), nullptr);
+    // Nothing is known of the printer yet: no empty place row.
+    EXPECT_EQ(printerRow(*screen), nullptr);
 
     auto other = std::make_shared<MPCPPrintJobHistoryJob>(cloudPrintJobWithID(QStringLiteral("cloud-2")));
     screen->printersManagerDidFindPrinterForHistoryJob(
@@ -73,7 +74,24 @@ TEST_F(CloudDetailScreenTest, NamelessCloudPrinterShowsItsEmailAndOtherJobsPrint
     EXPECT_EQ(screen->printer(), found);
     screen->printersManagerDidStop(printers);
     EXPECT_EQ(screen->printer(), nullptr);
-    EXPECT_NE(printerRow(*screen)->textLabel()->text(), QStringLiteral("office@print.example"));
+    EXPECT_EQ(printerRow(*screen), nullptr);
+}
+
+// A printer known by its name and model shows both; one whose service tells nothing is left out.
+TEST_F(CloudDetailScreenTest, ThePlaceShowsWhatTheServiceTellsAndNeverAnEmptyRow)
+{
+    auto screen = open<KRCPPrintJobHistoryInfoViewController>(record);
+    ASSERT_NE(screen, nullptr);
+    const auto named = GBCPPrintService::createWithLink(QStringLiteral("https://print.example/devices/printers/3"),
+        QStringLiteral("Orvio InkStudio 7500"), QString(), QString());
+    screen->printersManagerDidFindPrinterForHistoryJob(printers, GBPrinter::printerWithPrintService(named), record);
+    ASSERT_NE(printerRow(*screen), nullptr);
+    EXPECT_EQ(printerRow(*screen)->textLabel()->text(), QStringLiteral("Orvio InkStudio 7500"));
+
+    const auto unknown = GBCPPrintService::createWithLink(
+        QStringLiteral("https://print.example/devices/printers/4"), QString(), QString(), QString());
+    screen->printersManagerDidFindPrinterForHistoryJob(printers, GBPrinter::printerWithPrintService(unknown), record);
+    EXPECT_EQ(printerRow(*screen), nullptr);
 }
 
 TEST_F(CloudDetailScreenTest, FilesSectionListsNamedDocumentsOfTwoOrMore)

@@ -325,6 +325,27 @@ TEST_F(TabletProgressTest, SuccessShowsTheResultAndEndsThreeSecondsLaterWithTheS
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
 }
 
+// The rate prompt takes over the finished print alone: the promotion beside it goes, its action off.
+TEST_F(TabletProgressTest, TheRatePromptTakesOverFromThePromotion)
+{
+    testsupport::ScopedRecordingCrossPromo promotion;
+    promotion.panel = std::make_shared<testsupport::RecordingCrossPromoPanel>();
+    rate.trigger = 1;
+    auto screen = present();
+    ASSERT_EQ(promotion.panel->view()->superview(), screen->crossPromoHolderView());
+    EXPECT_FALSE(screen->crossPromoHolderView()->isHidden());
+    printer->jobDidComplete(runningJob(*screen).get());
+    ASSERT_EQ(rate.calls, QStringList({ "increment", "prompt" }));
+    EXPECT_TRUE(screen->crossPromoHolderView()->isHidden());
+    EXPECT_FALSE(promotion.panel->available);
+    // "No, thanks": the screen ends as before, the promotion still away.
+    screen.reset();
+    rate.answer(3);
+    clock.advance(std::chrono::milliseconds(3600));
+    ASSERT_EQ(delegate.results.size(), 1);
+    EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
+}
+
 TEST_F(TabletProgressTest, CancellationWithoutPromotionEndsAtOnce)
 {
     auto screen = present();

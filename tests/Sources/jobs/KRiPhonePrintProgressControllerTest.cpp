@@ -403,9 +403,9 @@ TEST_F(PhoneProgressTest, TheRatePromptHoldsTheEndUntilAnswered)
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));
 }
 
-// "No, thanks" turns the promotion's action off; the panel stays over the finished screen until
-// the end three seconds later, and goes with it.
-TEST_F(PhoneProgressTest, DecliningTheRatingTurnsThePromotionOffUntilTheScreenEnds)
+// The rate prompt takes over from the promotion: its panel steps aside (and its action is off)
+// while the prompt is up, and stays away after "No, thanks" until the end three seconds later.
+TEST_F(PhoneProgressTest, TheRatePromptTakesOverFromThePromotionUntilTheScreenEnds)
 {
     testsupport::ScopedRecordingCrossPromo promotion;
     testsupport::ScopedRecordingRateApp rate;
@@ -413,18 +413,18 @@ TEST_F(PhoneProgressTest, DecliningTheRatingTurnsThePromotionOffUntilTheScreenEn
     promotion.panel = std::make_shared<testsupport::RecordingCrossPromoPanel>();
     auto screen = present();
     platform::ui::View *screenView = screen->viewController()->view();
+    ASSERT_EQ(promotion.panel->view()->superview(), screenView);
+    EXPECT_FALSE(promotion.panel->view()->isHidden());
     printer->jobDidComplete(runningJob(*screen).get());
     ASSERT_EQ(rate.calls, QStringList({ "increment", "prompt" }));
-    EXPECT_TRUE(promotion.panel->available);
+    EXPECT_FALSE(promotion.panel->available);
+    EXPECT_TRUE(promotion.panel->view()->isHidden());
     screen.reset();
     rate.answer(3);
-    EXPECT_EQ(promotion.panel->calls, QStringList { "unavailable" });
     EXPECT_FALSE(promotion.panel->available);
-    EXPECT_EQ(promotion.panel->view()->superview(), screenView);
-    EXPECT_FALSE(promotion.panel->view()->isHidden());
+    EXPECT_TRUE(promotion.panel->view()->isHidden());
     clock.advance(std::chrono::milliseconds(2999));
     EXPECT_TRUE(delegate.results.isEmpty());
-    EXPECT_EQ(promotion.panel->view()->superview(), screenView);
     clock.advance(std::chrono::milliseconds(1));
     ASSERT_EQ(delegate.results.size(), 1);
     EXPECT_EQ(delegate.results.first().value(KRPrintJobProgressFinishingResultInfo::SuccessKey), QVariant(true));

@@ -411,6 +411,53 @@ TEST_F(MapViewTest, DrawsTheWorldFromItsLineData)
     EXPECT_EQ(colorAt(QGeoCoordinate(-1.3, 36.8)), MapWorldData::landColor()) << "Nairobi";
 }
 
+// Close in, as the print-locations map shows a position (8 km across): a view with no coastline in
+// sight is all land or all water, as its place on the world is; a view across a coast shows both.
+TEST_F(MapViewTest, CloseViewsAreLandOrWaterAsTheirPlaceIs)
+{
+    ASSERT_FALSE(MapWorldData::shared().isEmpty()) << "the world's line data is not installed";
+    map->setTileLoader(nullptr);
+    struct Place
+    {
+        const char *name;
+        QGeoCoordinate centre;
+        QColor expected;
+        // Two points of the same view on either side of a coast, with their colours (none when
+        // invalid).
+        QGeoCoordinate inland = {};
+        QColor inlandExpected = {};
+        QGeoCoordinate across = {};
+        QColor acrossExpected = {};
+    };
+    const QColor land = MapWorldData::landColor();
+    const QColor sea = MapWorldData::seaColor();
+    for (const Place &place : {
+             Place { "Paris, inland", QGeoCoordinate(48.85, 2.35), land },
+             Place { "Madrid, inland", QGeoCoordinate(40.42, -3.70), land },
+             Place { "the open Atlantic", QGeoCoordinate(40, -40), sea },
+             Place { "the inland of Madagascar, an island", QGeoCoordinate(-19, 46.5), land },
+             Place { "the middle of Lake Superior", QGeoCoordinate(47.7, -87.5), sea },
+             Place { "the Caspian Sea, a lake", QGeoCoordinate(42, 50.5), sea },
+             Place { "the coast of the Landes", QGeoCoordinate(44.5, -1.25), land, QGeoCoordinate(44.5, -1.21), land,
+                 QGeoCoordinate(44.5, -1.29), sea },
+         }) {
+        map->setRegion(MapGeometry::regionMakeWithDistance(place.centre, 8000, 8000), false);
+        const QImage image = map->snapshotImage(1);
+        const auto colourAt = [&](const QGeoCoordinate &where) {
+            return image.pixelColor(map->convertCoordinateToPoint(where, map).toPoint());
+        };
+        // No coast in sight: the middle and the corners are the same.
+        if (!place.across.isValid()) {
+            EXPECT_EQ(colourAt(place.centre), place.expected) << place.name;
+            for (const QPoint corner : { QPoint(2, 2), QPoint(image.width() - 3, image.height() - 3) })
+                EXPECT_EQ(image.pixelColor(corner), place.expected) << place.name;
+        } else {
+            EXPECT_EQ(colourAt(place.inland), place.inlandExpected) << place.name << ", inland";
+            EXPECT_EQ(colourAt(place.across), place.acrossExpected) << place.name << ", off the coast";
+        }
+    }
+}
+
 // The line data is read on the background queue, not while drawing: sea (and no note about
 // missing data) until it is there, then the land.
 TEST_F(MapViewTest, ReadsTheWorldInTheBackgroundThenDrawsIt)

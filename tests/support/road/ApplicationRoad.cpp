@@ -277,16 +277,49 @@ platform::ui::Window &ApplicationRoad::window()
 
 bool ApplicationRoad::waitForWebViewInk(int limitMs)
 {
-    return waitUntil([&] {
+    return !windowWithWebViewInk(limitMs).isNull();
+}
+
+bool ApplicationRoad::shotWithWebViewInk(const QString &name, int limitMs)
+{
+    const QImage picture = windowWithWebViewInk(limitMs);
+    if (picture.isNull())
+        return false;
+    const StallWatchdog::Pause shooting;
+    const QString file = screensFolder.filePath(prefix + QLatin1Char('-') + name + QStringLiteral(".png"));
+    EXPECT_TRUE(picture.save(file, "PNG")) << qPrintable(file);
+    StallWatchdog::setStep(QStringLiteral("after shot ") + name);
+    return true;
+}
+
+QImage ApplicationRoad::windowWithWebViewInk(int limitMs)
+{
+    QImage inked;
+    waitUntil([&] {
+        QList<QRect> areas;
         for (auto *view : window().findChildren<KRWebView *>()) {
-            if (!isShown(view) || view->width() <= 0 || view->height() <= 0)
+            if (!isShown(view))
                 continue;
-            const StallWatchdog::Pause reading;
-            if (inkShare(view->grab().toImage().convertToFormat(QImage::Format_RGB32)) > 0.001)
+            // Where the view shows: its rectangle cut by every view around it.
+            QRect area(view->mapTo(&window(), QPoint()), view->size());
+            for (QWidget *w = view->parentWidget(); w && w != &window(); w = w->parentWidget())
+                area &= QRect(w->mapTo(&window(), QPoint()), w->size());
+            if (!area.isEmpty())
+                areas << area;
+        }
+        if (areas.isEmpty())
+            return false;
+        const StallWatchdog::Pause reading;
+        const QImage picture = window().screenshot().convertToFormat(QImage::Format_RGB32);
+        for (const QRect &area : std::as_const(areas)) {
+            if (inkShare(picture.copy(area)) > 0.001) {
+                inked = picture;
                 return true;
+            }
         }
         return false;
     }, limitMs);
+    return inked;
 }
 
 QString ApplicationRoad::textOf(const View *view)

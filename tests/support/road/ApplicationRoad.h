@@ -127,9 +127,12 @@ protected:
     bool waitForAddedToastGone(int limitMs = 20000) const;
     // A button with the title is there to tap and takes taps (not greyed out).
     bool waitForEnabled(const QString &text, int limitMs = 20000) const;
-    // A shown web view has drawn: its page shows ink. The engine draws a moment after the page has
-    // loaded, so a shot of a message, note or terms waits for this.
+    // A shown web view has drawn: the window's own pixels show ink where the view shows in it (a
+    // view the window clips away or covers does not count). The engine draws a moment after the
+    // page has loaded, so a shot of a message, note or terms waits for this.
     bool waitForWebViewInk(int limitMs = 30000);
+    // The same, and the window's picture that showed the ink saved under the name, as shot() does.
+    bool shotWithWebViewInk(const QString &name, int limitMs = 30000);
     bool isTappable(platform::ui::View *view);
     // The shown text field whose placeholder (or text) is the one given.
     platform::ui::TextField *findField(const QString &placeholderOrText) const;
@@ -202,6 +205,8 @@ protected:
 private:
     // The moment between two taps.
     static void pace();
+    // The window's picture once it shows a web view's ink; null when none came in time.
+    QImage windowWithWebViewInk(int limitMs);
 };
 
 // --- Readers of a printer's stream -------------------------------------------------------------
