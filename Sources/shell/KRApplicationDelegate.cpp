@@ -1,6 +1,7 @@
 #include "KRApplicationDelegate.h"
 
 #include "Sources/settings/KRGANTracker.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "Spoolcraft/PrintService/core/KRPrinterSearchCriteriaManager.h"
 #include "foundation/GBSystemVersion.h"
 #include "foundation/KRGATracker.h"
@@ -147,9 +148,13 @@ void KRApplicationDelegate::applicationWillTerminate(platform::Application *appl
     defaults.synchronize();
     // Tasks that kept the application alive in the background end their work; a termination in
     // the foreground is not theirs to hear.
-    if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
-        if (manager->isInBackground())
-            manager->applicationWillTerminate(application);
+    MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
+    if (manager && manager->isInBackground())
+        manager->applicationWillTerminate(application);
+    else
+        // The copies of what was printed go at every quit, not only at one from the background
+        // (where the printing environment removes them as a task).
+        GBPrintingEnvironment::environment().cleanupResources();
     // Observers of the termination (the printer search's cache among them) clean up.
     platform::NotificationCenter::defaultCenter().postNotificationName(
         KRPrinterSearchCriteriaManager::WillTerminateNotification, application);

@@ -4,6 +4,7 @@
 #include "Sources/settings/KRGANTracker.h"
 #include "Sources/shell/KRApplication.h"
 #include "Sources/shell/KRApplicationDelegate.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "Spoolcraft/PrintService/core/KRPrinterSearchCriteriaManager.h"
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Device.h"
@@ -18,6 +19,7 @@
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,23 @@ TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundIsMarkedAtOnceButNotTol
     EXPECT_EQ(marker(), "YES");
     EXPECT_TRUE(platform::UserDefaults(defaults().filePath()).boolForKey(KRApplicationDelegate::DidBecameInactiveKey));
     EXPECT_EQ(task.heard, QStringList());
+}
+
+// The printing folder (spools, copies of what was printed) goes at a quit in the foreground too.
+TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundRemovesThePrintingFolder)
+{
+    GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
+    const QUrl spool = environment.uniqueTemporaryURLForSuggestedFileName(QStringLiteral("letter_Spool.pdf"));
+    ASSERT_TRUE(spool.isLocalFile());
+    const QString folder = environment.temporaryFolderPath();
+    ASSERT_TRUE(QFileInfo::exists(spool.toLocalFile()));
+    KRApplicationDelegate delegate(&application);
+    delegate.applicationDidFinishLaunchingWithOptions();
+    DesktopSession desktop(&application);
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
+    application.handleAboutToQuit();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(KRApplicationDelegateTest, QuittingRemovesThePrinterSearchCache)
