@@ -148,13 +148,15 @@ void KRApplicationDelegate::applicationWillTerminate(platform::Application *appl
     defaults.synchronize();
     // Tasks that kept the application alive in the background end their work; a termination in
     // the foreground is not theirs to hear.
-    MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
-    if (manager && manager->isInBackground())
-        manager->applicationWillTerminate(application);
-    else
-        // The copies of what was printed go at every quit, not only at one from the background
-        // (where the printing environment removes them as a task).
-        GBPrintingEnvironment::environment().cleanupResources();
+    if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
+        if (manager->isInBackground())
+            manager->applicationWillTerminate(application);
+    // The printing folder (spools, copies of what was printed) goes at every quit, not only at one
+    // from the background, and also when this run's spools were made there without asking the
+    // environment for it (a document's text spool) or an earlier run left it.
+    GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
+    if (!environment.temporaryFolderPath().isEmpty())
+        environment.cleanupResources();
     // Observers of the termination (the printer search's cache among them) clean up.
     platform::NotificationCenter::defaultCenter().postNotificationName(
         KRPrinterSearchCriteriaManager::WillTerminateNotification, application);
