@@ -2,7 +2,6 @@
 
 #include "platform/RunLoop.h"
 
-
 using platform::Application;
 
 namespace {
@@ -217,7 +216,8 @@ void MPBackgroundTaskManager::applicationWillTerminate(Application *application)
             task->backgroundTaskWillTerminate();
     }
     // The run ends: so does the stay in the background the system task was kept open for.
-    const Application::BackgroundTaskIdentifier identifier = m_shared->backgroundIdentifier.exchange(Application::BackgroundTaskInvalid);
+    const Application::BackgroundTaskIdentifier identifier
+        = m_shared->backgroundIdentifier.exchange(Application::BackgroundTaskInvalid);
     if (identifier != Application::BackgroundTaskInvalid) {
         signalCondition();
         application->endBackgroundTask(identifier);

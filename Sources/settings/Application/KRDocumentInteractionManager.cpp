@@ -1,8 +1,8 @@
 #include "KRDocumentInteractionManager.h"
 
 #include "Spoolcraft/PrintService/core/KRPrinterSearchCriteriaManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/StandardPaths.h"
 

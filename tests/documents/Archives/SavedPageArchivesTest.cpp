@@ -2,11 +2,11 @@
 
 #include "documents/Archives/GBMAFFCompressOperation.h"
 #include "documents/Archives/MPGzipDecompressOperation.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Processors/KRBase64EncodingProcessor.h"
 #include "documents/Processors/KRMAFFDocumentProcessor.h"
 #include "documents/Processors/KRMHTMLDocumentProcessor.h"
 #include "documents/Processors/KRPrintProcessorsContext.h"
-#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Types/KRUTI.h"
 #include "foundation/DataExtension.h"
 #include "platform/RunLoop.h"

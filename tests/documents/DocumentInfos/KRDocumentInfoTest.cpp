@@ -28,8 +28,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <thread>

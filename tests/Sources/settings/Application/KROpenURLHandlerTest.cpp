@@ -18,8 +18,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSet>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtNetwork/QLocalSocket>
 
 #include <csignal>
@@ -273,7 +273,8 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderTheirOwnNamesAndGoAtTheEnd)
         names << QFileInfo(copy).fileName();
         folders << QFileInfo(copy).path();
         EXPECT_TRUE(copy.startsWith(handedOver)) << copy.toStdString();
-        EXPECT_EQ(QFileInfo(QFileInfo(copy).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0)
+        EXPECT_EQ(
+            QFileInfo(QFileInfo(copy).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0)
             << copy.toStdString();
     }
     EXPECT_EQ(names, QStringList({ "report.pdf", "report.pdf", "report.final.pdf", "notes" }));
@@ -445,10 +446,12 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
     const QString first = copiesMade().value(0);
     EXPECT_EQ(QFileInfo(first).fileName(), "report.pdf");
     EXPECT_EQ(start("report.pdf").first, 0);
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        const QStringList made = copiesMade();
-        return made.size() == 1 && made.first() != first;
-    }, 30000));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            const QStringList made = copiesMade();
+            return made.size() == 1 && made.first() != first;
+        },
+        30000));
     EXPECT_EQ(QFileInfo(copiesMade().value(0)).fileName(), "report.pdf");
     EXPECT_TRUE(QFileInfo::exists(documents + "/report.pdf"));
     const auto refused = start("mailto:ann@example.com");

@@ -2,8 +2,8 @@
 #include "TRAKImageDocument.h"
 #include "TRAKImageEnhancementEngine.h"
 #include "TRAKListDocument.h"
-#include "TRAKPrintJob.h"
 #include "TRAKPDFDocument.h"
+#include "TRAKPrintJob.h"
 #include "TRAKRasterSlice.h"
 #include "TRAKRasterizer.h"
 
@@ -12,12 +12,12 @@
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QTemporaryDir>
-
-#include <atomic>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -276,7 +276,8 @@ TEST_F(TRAKDocumentsTest, AListJobsContentsAreToldWithoutDecodingThePhotos)
         photos << std::make_shared<CountedPhoto>(QString::fromLatin1(name));
         contents << photos.last();
     }
-    const auto job = TRAKPrintJob::create(TRAKListDocument::documentWithPrintableContent(contents, printInfo), printInfo);
+    const auto job
+        = TRAKPrintJob::create(TRAKListDocument::documentWithPrintableContent(contents, printInfo), printInfo);
     ASSERT_TRUE(job);
     for (const auto &photo : photos)
         photo->decodes = 0;
