@@ -47,12 +47,10 @@ bool createTable(QSqlQuery &query)
 
 KRPrinterStateSaver &KRPrinterStateSaver::defaultPrinterStateSaver()
 {
-    // Never destroyed: the store stays open until the process ends. Opened once its preparation,
-    // if any, has ended (it has, by the time a printer is listed), so that the two never meet on
-    // the store's lock.
-    // A preparation not yet started is given up rather than waited for: the interface thread
-    // never waits for work of the shared queue, whose threads may all be waiting for it. One that
-    // runs needs nothing of this thread.
+    // Never destroyed: the store stays open until the process ends. A preparation under way is
+    // waited for (it needs nothing of this thread), so that the two never meet on the store's lock;
+    // one not yet started is given up instead: the interface thread never waits for work of the
+    // shared queue, whose threads may all be waiting for it.
     static KRPrinterStateSaver *saver = [] {
         Preparation &preparation = defaultStorePreparation();
         int expected = Queued;
