@@ -73,6 +73,13 @@ bool KRCredentialsStoreManager::setObjectInBackground(const QByteArray &data, co
     return true;
 }
 
+ErrorPtr KRCredentialsStoreManager::backgroundWriteError(const QString &name) const
+{
+    std::lock_guard lock(m_mutex);
+    const KRKeychainItemWrapperPtr item = m_itemsStore.value(name);
+    return item ? item->backgroundWriteError() : nullptr;
+}
+
 QString KRCredentialsStoreManager::stringForKey(const QString &name) const
 {
     const QByteArray data = objectForKeyedSubscript(name);

@@ -33,6 +33,9 @@ public:
     // The same without waiting for the keychain (see KRKeychainItemWrapper::setObjectInBackground):
     // false only when nothing is registered under the name.
     bool setObjectInBackground(const QByteArray &data, const QString &name);
+    // Why the latest background write under the name failed; null when it succeeded, none ended
+    // yet or nothing is registered under the name.
+    platform::ErrorPtr backgroundWriteError(const QString &name) const;
     // The secret as UTF-8 text; null when absent or not valid UTF-8.
     QString stringForKey(const QString &name) const;
     bool setString(const QString &string, const QString &name, platform::ErrorPtr *error = nullptr);

@@ -1,9 +1,6 @@
 #include "MPBackgroundTaskManager.h"
 
-#include "platform/Dispatch.h"
 #include "platform/RunLoop.h"
-
-#include <condition_variable>
 
 using platform::Application;
 
@@ -14,10 +11,11 @@ const QString AlertMessageKey = QStringLiteral("alertMessage");
 struct MPBackgroundTaskManager::Shared
 {
     // The condition the waiter waits on. Signals are counted, so a waiter that starts late still
-    // sees a signal given after its system task was begun.
+    // sees a signal given after its system task was begun. The waiter holds no thread while it
+    // waits: it is kept here and run by the signal that releases it.
     std::mutex conditionMutex;
-    std::condition_variable condition;
     quint64 signalCount = 0;
+    std::function<void()> pendingWaiter;
 
     std::atomic<Application::BackgroundTaskIdentifier> backgroundIdentifier{Application::BackgroundTaskInvalid};
     // Read on the main thread by the hops queued there.
@@ -93,11 +91,15 @@ quint64 MPBackgroundTaskManager::countActiveTasks()
 
 void MPBackgroundTaskManager::signalCondition()
 {
+    std::function<void()> released;
     {
         std::lock_guard lock(m_shared->conditionMutex);
         ++m_shared->signalCount;
+        released = std::move(m_shared->pendingWaiter);
+        m_shared->pendingWaiter = nullptr;
     }
-    m_shared->condition.notify_all();
+    if (released)
+        released();
 }
 
 void MPBackgroundTaskManager::applicationDidEnterBackground(Application *application)
@@ -141,26 +143,41 @@ void MPBackgroundTaskManager::applicationDidEnterBackground(Application *applica
     });
     m_shared->backgroundIdentifier = identifier;
 
-    std::shared_ptr<Shared> shared = m_shared;
-    startWaiter([shared, signalsBefore, identifier, application] {
+    startWaiter([weak, signalsBefore, identifier, application] {
+        // Ends the system task once released, on the main thread. Kept by the shared state it
+        // waits on, so it holds that state only weakly.
+        std::function<void()> end = [weak, identifier, application] {
+            platform::performOnMainThread([weak, identifier, application] {
+                // Only the system task this waiter was started for; a later visit has its own.
+                auto shared = weak.lock();
+                if (!shared || !shared->managerAlive || identifier == Application::BackgroundTaskInvalid)
+                    return;
+                Application::BackgroundTaskIdentifier expected = identifier;
+                if (shared->backgroundIdentifier.compare_exchange_strong(expected, Application::BackgroundTaskInvalid))
+                    application->endBackgroundTask(identifier);
+            });
+        };
+        auto shared = weak.lock();
+        if (!shared)
+            return;
         {
-            std::unique_lock lock(shared->conditionMutex);
-            shared->condition.wait(lock, [&] { return shared->signalCount != signalsBefore; });
-        }
-        platform::performOnMainThread([shared, identifier, application] {
-            // Only the system task this waiter was started for; a later visit has its own.
-            if (!shared->managerAlive || identifier == Application::BackgroundTaskInvalid)
+            std::lock_guard lock(shared->conditionMutex);
+            // Not signalled yet: the signal that comes runs it. A visit's system task is ended
+            // (and its waiter released) before another can be begun, so one is kept at most.
+            if (shared->signalCount == signalsBefore) {
+                shared->pendingWaiter = std::move(end);
                 return;
-            Application::BackgroundTaskIdentifier expected = identifier;
-            if (shared->backgroundIdentifier.compare_exchange_strong(expected, Application::BackgroundTaskInvalid))
-                application->endBackgroundTask(identifier);
-        });
+            }
+        }
+        end();
     });
 }
 
 void MPBackgroundTaskManager::startWaiter(std::function<void()> waiter)
 {
-    platform::Dispatch::async(std::move(waiter));
+    // Arming the waiter takes no thread: a waiter blocking a worker of the shared queue for the
+    // whole stay in the background would hold back the very work it waits for, and the exit.
+    waiter();
 }
 
 void MPBackgroundTaskManager::applicationWillEnterForeground(Application *application)
@@ -197,6 +214,13 @@ void MPBackgroundTaskManager::applicationWillTerminate(Application *application)
         const QList<MPBackgroundTask *> tasks = m_backgroundTasks;
         for (MPBackgroundTask *task : tasks)
             task->backgroundTaskWillTerminate();
+    }
+    // The run ends: so does the stay in the background the system task was kept open for.
+    const Application::BackgroundTaskIdentifier identifier
+        = m_shared->backgroundIdentifier.exchange(Application::BackgroundTaskInvalid);
+    if (identifier != Application::BackgroundTaskInvalid) {
+        signalCondition();
+        application->endBackgroundTask(identifier);
     }
     setupLocalNotification(0, application);
 }

@@ -58,7 +58,8 @@ public:
     QList<MPBackgroundTask *> backgroundTasks() const;
 
 protected:
-    // Runs the waiter that ends the system background task; on the shared background queue.
+    // Arms the waiter that ends the system background task once the tasks have finished; it keeps
+    // itself until released and holds no thread meanwhile.
     virtual void startWaiter(std::function<void()> waiter);
 
 private:

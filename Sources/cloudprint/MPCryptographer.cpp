@@ -1,13 +1,14 @@
 #include "MPCryptographer.h"
 
+#include "platform/Dispatch.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
+#include <future>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <unistd.h>
 
@@ -79,21 +80,24 @@ void MPCryptographer::prepareInBackground()
         OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
         struct Preparation
         {
-            std::thread thread;
+            std::future<void> loaded;
             pid_t owner = ::getpid();
             ~Preparation()
             {
-                // A forked child has no such thread to wait for.
-                if (thread.joinable())
-                    owner == ::getpid() ? thread.join() : thread.detach();
+                // A forked child has no such load to wait for.
+                if (loaded.valid() && owner == ::getpid())
+                    loaded.wait();
             }
         };
         static Preparation preparation;
-        try {
-            preparation.thread = std::thread([] { mpCryptographerDESCipher(); });
-        } catch (const std::system_error &) {
-            // No thread to be had: the first use loads it.
-        }
+        // On the shared queue, not a thread of its own nor Qt's global pool (which the interface
+        // thread's painting waits on).
+        auto promise = std::make_shared<std::promise<void>>();
+        preparation.loaded = promise->get_future();
+        platform::Dispatch::async([promise] {
+            mpCryptographerDESCipher();
+            promise->set_value();
+        });
     });
 }
 

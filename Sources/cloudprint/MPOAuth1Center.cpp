@@ -238,6 +238,22 @@ void MPOAuth1Center::invalidate()
     // Asked for by the user: written before it returns, so that a crash right after it cannot
     // sign the user in again at the next start.
     platform::waitForKeychainWrites();
+    // A removal the keychain refused would sign the user in again at the next start: it is tried
+    // again now, and when that fails too the user hears that the sign-out did not complete.
+    KRCredentialsStoreManager &store = KRCredentialsStoreManager::sharedCredentialsStoreManager();
+    platform::ErrorPtr failure;
+    for (const QString &account : { AccessTokenAccount, RequestTokenAccount }) {
+        if (!store.backgroundWriteError(account))
+            continue;
+        platform::ErrorPtr error;
+        if (!store.setObject(QByteArray(), account, &error) && !failure)
+            failure = error;
+    }
+    if (failure) {
+        qWarning("cloud sign-in: the sign-out could not remove the tokens from the keychain: %s",
+            qPrintable(failure->localizedDescription()));
+        notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError, failure);
+    }
 }
 
 void MPOAuth1Center::cancel()

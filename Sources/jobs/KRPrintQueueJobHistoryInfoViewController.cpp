@@ -98,10 +98,9 @@ void KRPrintQueueJobHistoryInfoViewController::update()
         list.append(status);
     if (record && record->job()) {
         QStringList names;
-        for (const auto &document : record->job()->jobDocuments()) {
-            const auto content = document ? document->printableContent() : nullptr;
+        // The names only: the contents, not the documents, whose making decodes every photo.
+        for (const auto &content : record->job()->jobDocumentsContents())
             names.append(content ? content->contentTitle() : QString());
-        }
         if (auto files = KRFilesListSection::sectionWithFileNames(names))
             list.append(files);
     }

@@ -1,6 +1,7 @@
 #include "KRApplicationDelegate.h"
 
 #include "Sources/settings/KRGANTracker.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "Spoolcraft/PrintService/core/KRPrinterSearchCriteriaManager.h"
 #include "foundation/GBSystemVersion.h"
 #include "foundation/KRGATracker.h"
@@ -150,6 +151,12 @@ void KRApplicationDelegate::applicationWillTerminate(platform::Application *appl
     if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
         if (manager->isInBackground())
             manager->applicationWillTerminate(application);
+    // The printing folder (spools, copies of what was printed) goes at every quit, not only at one
+    // from the background, and also when this run's spools were made there without asking the
+    // environment for it (a document's text spool) or an earlier run left it.
+    GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
+    if (!environment.temporaryFolderPath().isEmpty())
+        environment.cleanupResources();
     // Observers of the termination (the printer search's cache among them) clean up.
     platform::NotificationCenter::defaultCenter().postNotificationName(
         KRPrinterSearchCriteriaManager::WillTerminateNotification, application);

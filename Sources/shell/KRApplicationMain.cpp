@@ -12,6 +12,7 @@
 #include "Sources/ui/NavigationBarCustomHeight.h"
 #include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
+#include "platform/Dispatch.h"
 #include "platform/OpenURLChannel.h"
 #include "platform/URLSchemeHandlers.h"
 #include "platform/ui/Application.h"
@@ -20,7 +21,6 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
-#include <QtCore/QThreadPool>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
 #include <QtNetwork/QSslConfiguration>
@@ -91,7 +91,7 @@ void KRApplicationMain::launch()
     // The first document opened would otherwise wait for the PDF library's settings.
     GBPDFLibrary::keepSettingsInBackground();
     // Nor the first request for the TLS library's loading and its default configuration.
-    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+    platform::Dispatch::async([] { QSslConfiguration::defaultConfiguration(); });
     // Nor the print progress screen, which asks whether other programs are installed, for the
     // desktop's tables of programs.
     platform::readURLSchemeHandlersInBackground();

@@ -126,7 +126,7 @@ KRUTIPtr KRFileDocumentInfo::UTI() const
 bool KRFileDocumentInfo::isValid() const
 {
     const QString path = file() ? file()->path() : QString();
-    if (path.isEmpty() || m_fileLoadingError)
+    if (path.isEmpty() || fileLoadingError())
         return false;
     if (!QFileInfo::exists(path))
         return false;
@@ -152,6 +152,7 @@ QImage KRFileDocumentInfo::UIImage() const
         return {};
     platform::ErrorPtr error;
     QImage image = ImageAttributes::imageOfFile(file()->path(), &error);
+    std::lock_guard lock(m_fileLoadingErrorMutex);
     m_fileLoadingError = image.isNull() ? error : nullptr;
     return image;
 }

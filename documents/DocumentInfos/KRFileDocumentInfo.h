@@ -3,6 +3,8 @@
 #include "documents/DocumentInfos/KRDocumentInfo.h"
 #include "foundation/KRAutoremovableFile.h"
 
+#include <mutex>
+
 // A document in a local file.
 class KRFileDocumentInfo : public KRDocumentInfo
 {
@@ -12,7 +14,11 @@ public:
     std::shared_ptr<KRFile> file() const override { return m_file; }
     void setFile(const std::shared_ptr<KRFile> &file) { m_file = file; }
     std::shared_ptr<KRFile> linkFile() const override { return m_linkFile; }
-    platform::ErrorPtr fileLoadingError() const { return m_fileLoadingError; }
+    platform::ErrorPtr fileLoadingError() const
+    {
+        std::lock_guard lock(m_fileLoadingErrorMutex);
+        return m_fileLoadingError;
+    }
 
     QString title() const override;
     KRUTIPtr UTI() const override;
@@ -60,5 +66,8 @@ private:
     std::shared_ptr<KRFile> m_linkFile;
     // The private folder of the link; removing it removes the link.
     std::shared_ptr<KRAutoremovableFile> m_linkFolder;
+    // Written by every decode, which the rendering thread, the thumbnail queue and the interface
+    // thread may run at once on one document info.
+    mutable std::mutex m_fileLoadingErrorMutex;
     mutable platform::ErrorPtr m_fileLoadingError;
 };

@@ -187,8 +187,16 @@ void KRBase64EncodingProcessor::performDocumentProcessing()
     }
     if (path.isEmpty()) {
         setError(error ? error : missingOutputError());
-        const auto self = shared_from_this();
-        platform::RunLoop::main()->perform([self] { self->finishDocumentProcessing(); });
+        const auto self = std::static_pointer_cast<KRBase64EncodingProcessor>(shared_from_this());
+        // An earlier run's operation no longer speaks for this run.
+        if (m_operation)
+            m_operation->setDelegate(nullptr);
+        m_operation.reset();
+        platform::RunLoop::main()->perform([self] {
+            // Only while no later run has an operation of its own.
+            if (!self->m_operation)
+                self->finishDocumentProcessing();
+        });
         return;
     }
     output->setFile(KRAutoremovableFile::fileWithPath(path));
@@ -201,9 +209,12 @@ void KRBase64EncodingProcessor::base64EncodingOperationDidFinish(KRBase64Encodin
 {
     const bool exists = QFileInfo::exists(operation->outputPath());
     std::weak_ptr<KRDocumentProcessorBase> weak = weak_from_this();
-    platform::performOnMainThread([weak, exists] {
+    std::weak_ptr<platform::Operation> finished = operation->weak_from_this();
+    platform::performOnMainThread([weak, finished, exists] {
         const auto self = std::static_pointer_cast<KRBase64EncodingProcessor>(weak.lock());
-        if (!self)
+        // Only the operation of the run under way ends it: a cancelled earlier run's end, arriving
+        // after a restart, must not end the new run.
+        if (!self || !self->m_operation || self->m_operation != finished.lock())
             return;
         if (!exists)
             self->setError(missingOutputError());

@@ -78,8 +78,16 @@ void KRMAFFDocumentProcessor::performDocumentProcessing()
             folder, QStringLiteral("HTMLArchive %1").arg(stamp), QStringLiteral("maff"), &error);
     if (m_archivePath.isEmpty()) {
         setError(error ? error : std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));
-        const auto self = shared_from_this();
-        platform::RunLoop::main()->perform([self] { self->finishDocumentProcessing(); });
+        const auto self = std::static_pointer_cast<KRMAFFDocumentProcessor>(shared_from_this());
+        // An earlier run's operation no longer speaks for this run.
+        if (m_operation)
+            m_operation->setDelegate(nullptr);
+        m_operation.reset();
+        platform::RunLoop::main()->perform([self] {
+            // Only while no later run has an operation of its own.
+            if (!self->m_operation)
+                self->finishDocumentProcessing();
+        });
         return;
     }
     output->setFile(KRAutoremovableFile::fileWithPath(m_archivePath));
@@ -101,6 +109,10 @@ void KRMAFFDocumentProcessor::performDocumentProcessing()
 
 void KRMAFFDocumentProcessor::archivingDidFinish(GBMAFFCompressOperation *operation)
 {
+    // Only the operation of the run under way ends it: a cancelled earlier run's end, arriving
+    // after a restart, must not end the new run.
+    if (!m_operation || operation != m_operation.get())
+        return;
     if (!operation->succeeded() || !QFileInfo::exists(operation->archivePath()))
         setError(std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));
     if (m_operation)

@@ -196,8 +196,16 @@ void KRMHTMLDocumentProcessor::performDocumentProcessing()
         : QString();
     if (path.isEmpty()) {
         setError(error ? error : std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));
-        const auto self = shared_from_this();
-        platform::RunLoop::main()->perform([self] { self->finishDocumentProcessing(); });
+        const auto self = std::static_pointer_cast<KRMHTMLDocumentProcessor>(shared_from_this());
+        // An earlier run's operation no longer speaks for this run.
+        if (m_operation)
+            m_operation->setDelegate(nullptr);
+        m_operation.reset();
+        platform::RunLoop::main()->perform([self] {
+            // Only while no later run has an operation of its own.
+            if (!self->m_operation)
+                self->finishDocumentProcessing();
+        });
         return;
     }
     output->setFile(KRAutoremovableFile::fileWithPath(path));
@@ -212,9 +220,12 @@ void KRMHTMLDocumentProcessor::MHTMLConvertingOperationDidFinish(KRMHTMLConverti
     // the operation's lock before the processor goes).
     const bool exists = QFileInfo::exists(operation->outputPath()) && QFileInfo(operation->outputPath()).size() > 0;
     std::weak_ptr<KRDocumentProcessorBase> weak = weak_from_this();
-    platform::performOnMainThread([weak, exists] {
+    std::weak_ptr<platform::Operation> finished = operation->weak_from_this();
+    platform::performOnMainThread([weak, finished, exists] {
         const auto self = std::static_pointer_cast<KRMHTMLDocumentProcessor>(weak.lock());
-        if (!self)
+        // Only the operation of the run under way ends it: a cancelled earlier run's end, arriving
+        // after a restart, must not end the new run.
+        if (!self || !self->m_operation || self->m_operation != finished.lock())
             return;
         if (!exists)
             self->setError(std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));

@@ -5,12 +5,12 @@
 #include "MailTransferDecoder.h"
 #include "MailTransport.h"
 
+#include "platform/Dispatch.h"
 #include "platform/Scheduler.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
-#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
@@ -129,7 +129,7 @@ void IMAPClient::readTrustedAuthoritiesAhead()
 {
     // A connection that comes first waits for this read rather than starting its own.
     static std::once_flag started;
-    std::call_once(started, [] { QThreadPool::globalInstance()->start([] { systemAuthorities(); }); });
+    std::call_once(started, [] { Dispatch::async([] { systemAuthorities(); }); });
 }
 
 IMAPClient::~IMAPClient()

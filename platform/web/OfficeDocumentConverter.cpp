@@ -1,5 +1,6 @@
 #include "platform/web/OfficeDocumentConverter.h"
 
+#include "platform/Dispatch.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QDir>
@@ -8,7 +9,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
-#include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
 
@@ -29,7 +29,7 @@ const QString DocumentName = QStringLiteral("document");
 const QString ProfileFolderName = QStringLiteral("profile");
 
 // A used profile holds hundreds of the suite's files: it leaves its place at once, moved into the
-// private temporary folder, and is removed there on a worker thread.
+// private temporary folder, and is removed there by the background queue, as nobody waits for it.
 void discardProfile(const QString &path)
 {
     if (!QFileInfo(path).isDir())
@@ -40,7 +40,7 @@ void discardProfile(const QString &path)
         QDir(path).removeRecursively();
         return;
     }
-    QThreadPool::globalInstance()->start([aside] { QDir(aside).removeRecursively(); });
+    Dispatch::asyncBackground([aside] { QDir(aside).removeRecursively(); });
 }
 
 ErrorPtr converterError(OfficeDocumentConverter::ErrorCode code, const QString &description)

@@ -165,7 +165,6 @@ TEST_F(MPBackgroundTaskManagerTest, BecomingActiveEndsTheOpenSystemTaskAtOnce)
     // The released waiter finds nothing to end, not even the system task of a later visit.
     application.setApplicationState(Application::State::Background);
     manager.applicationDidEnterBackground(&application);
-    EXPECT_TRUE(testsupport::waitUntil([] { return platform::Dispatch::threadPool()->activeThreadCount() == 1; }));
     platform::RunLoop::main()->runFor(0);
     EXPECT_EQ(application.openBackgroundTasks(), 1);
     manager.applicationDidBecomeActive(&application);
@@ -246,4 +245,33 @@ TEST_F(MPBackgroundTaskManagerTest, TerminatingTellsTheTasksAndClearsTheBadge)
     EXPECT_TRUE(MPBackgroundTaskManager::isMultitaskingSupported());
     application.setMultitaskingSupported(std::nullopt);
     EXPECT_FALSE(MPBackgroundTaskManager::isMultitaskingSupported());
+}
+
+// The waiter of a stay in the background holds no worker of the shared queue: the work the tasks
+// wait for still runs when the queue has a single thread, and the quit ends the stay at once.
+TEST_F(MPBackgroundTaskManagerTest, TheWaiterHoldsNoQueueThreadAndTheQuitEndsIt)
+{
+    QThreadPool *queue = platform::Dispatch::threadPool();
+    const int threads = queue->maxThreadCount();
+    queue->setMaxThreadCount(1);
+    MPBackgroundTaskManager manager;
+    Task busy(true);
+    manager.addBackgroundTask(&busy);
+    enterBackground(manager);
+    ASSERT_EQ(application.openBackgroundTasks(), 1);
+
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    platform::Dispatch::async([ran] { *ran = true; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ran->load(); }, 5000));
+    // Nothing left running for the exit's wait to wait for.
+    EXPECT_TRUE(testsupport::waitUntil([] { return !platform::Dispatch::isRunningWork(); }, 5000));
+
+    manager.applicationWillTerminate(&application);
+    EXPECT_EQ(application.openBackgroundTasks(), 0);
+    EXPECT_EQ(manager.backgroundIdentifier(), Application::BackgroundTaskInvalid);
+    EXPECT_EQ(application.badges().last(), 0);
+    platform::RunLoop::main()->runFor(0);
+    EXPECT_EQ(application.openBackgroundTasks(), 0);
+    queue->setMaxThreadCount(threads);
+    manager.removeAllBackgroundTasks();
 }

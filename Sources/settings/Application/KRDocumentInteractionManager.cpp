@@ -1,10 +1,12 @@
 #include "KRDocumentInteractionManager.h"
 
-#include "foundation/FileManagerExtension.h"
+#include "Spoolcraft/PrintService/core/KRPrinterSearchCriteriaManager.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/StandardPaths.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,7 +60,14 @@ bool copyContents(int from, int to)
 KRDocumentInteractionManager &KRDocumentInteractionManager::sharedInstance()
 {
     // Never destroyed: listeners may still remove themselves while the process ends.
-    static auto *instance = new KRDocumentInteractionManager;
+    static auto *instance = [] {
+        auto *made = new KRDocumentInteractionManager;
+        // Copies of what was handed over are not kept past the run, whichever way it ends.
+        platform::NotificationCenter::defaultCenter().addObserver(made,
+            KRPrinterSearchCriteriaManager::WillTerminateNotification,
+            [made](const platform::Notification &) { made->removeCopies(); });
+        return made;
+    }();
     return *instance;
 }
 
@@ -66,10 +76,34 @@ QString KRDocumentInteractionManager::folder() const
     return m_folder.isEmpty() ? platform::StandardPaths::temporaryDirectory() : m_folder;
 }
 
-QString KRDocumentInteractionManager::uniqueCopyPath(const QString &folder, const QString &fileName)
+QString KRDocumentInteractionManager::copiesFolder() const
 {
-    const QFileInfo info(fileName);
-    return MPExtension::uniquePathInFolder(folder, info.completeBaseName(), nullptr, info.suffix());
+    return folder() + QLatin1Char('/') + CopiesFolderName;
+}
+
+QString KRDocumentInteractionManager::makeCopyPath(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    // The folder the copies go under is not made here: where it is missing, nothing is copied.
+    if (name.isEmpty() || !QFileInfo(folder()).isDir())
+        return {};
+    if (!QFileInfo(copiesFolder()).isDir() && !QDir(folder()).mkdir(CopiesFolderName))
+        return {};
+    QByteArray folderTemplate = QFile::encodeName(copiesFolder() + QStringLiteral("/XXXXXX"));
+    // Private (0700) and never one that exists.
+    if (!::mkdtemp(folderTemplate.data()))
+        return {};
+    const QString made = QFile::decodeName(folderTemplate);
+    m_copyFolders << made;
+    return made + QLatin1Char('/') + name;
+}
+
+void KRDocumentInteractionManager::removeCopies()
+{
+    // Only this run's: another run's copies (a screenshot run beside the running one) stay.
+    for (const QString &made : std::exchange(m_copyFolders, {}))
+        QDir(made).removeRecursively();
+    QDir().rmdir(copiesFolder());
 }
 
 void KRDocumentInteractionManager::handleDocument(const QUrl &url)
@@ -83,10 +117,10 @@ void KRDocumentInteractionManager::handleDocument(const QUrl &url)
     // the copy's name is taken, so that a document handed over meanwhile gets another, and the
     // original is held even if its sender removes it at once. The bytes are copied on a worker,
     // off the interface thread (a document may be large), and the listeners told once they are.
-    const QString copy = uniqueCopyPath(folder(), QFileInfo(delivered).fileName());
+    const QString copy = QFileInfo(delivered).isFile() ? makeCopyPath(delivered) : QString();
     int from = -1;
     int to = -1;
-    if (QFileInfo(delivered).isFile()) {
+    if (!copy.isEmpty()) {
         from = ::open(QFile::encodeName(delivered).constData(), O_RDONLY | O_CLOEXEC);
         if (from >= 0)
             to = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

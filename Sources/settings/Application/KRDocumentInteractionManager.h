@@ -18,8 +18,9 @@ public:
 };
 
 // Receives documents other programs open here. The handed-over file is the user's own: it is
-// copied under a free name into the private temporary folder, and the copy is what the listeners
-// get (and may remove). Main thread only.
+// copied, under its own name, into a folder of its own in the hand-over folder of the private
+// temporary folder, and the copy is what the listeners get (and may remove). The copies this run
+// made go when it ends. Main thread only.
 class KRDocumentInteractionManager
 {
 public:
@@ -42,12 +43,19 @@ public:
     // Documents kept until someone shows documents (handed over during the first start's welcome).
     QStringList waitingPaths() const { return m_waitingPaths; }
 
-    // The folder the copies go to; the private temporary folder unless a test chose another.
+    // The folder the copies go under; the private temporary folder unless a test chose another.
     QString folder() const;
     void setFolder(const QString &folder) { m_folder = folder; }
+    // The hand-over folder in it, which holds one folder per copy.
+    QString copiesFolder() const;
+    static inline const QString CopiesFolderName = QStringLiteral("Handed over");
 
-    // A free path in the folder for the file's name: "name.ext", then "name_1.ext", "name_2.ext", ...
-    static QString uniqueCopyPath(const QString &folder, const QString &fileName);
+    // A path for the file's name in a new private folder of its own in the hand-over folder, so that
+    // the copy is shown under the user's own name; empty when no folder could be made.
+    QString makeCopyPath(const QString &fileName);
+    // Removes the copies this run made (with their folders), and the hand-over folder once empty.
+    // Run at the application's termination.
+    void removeCopies();
 
 private:
     KRDocumentInteractionManager() = default;
@@ -57,5 +65,7 @@ private:
     GBDelegateMultiplexer<KRDocumentInteractionManagerDelegate> m_delegatesHolder;
     QString m_folder;
     QStringList m_waitingPaths;
+    // The folders of the copies this run made.
+    QStringList m_copyFolders;
     int m_copying = 0;
 };

@@ -1,7 +1,8 @@
 #include "GBPDFLibrary.h"
 
+#include "platform/Dispatch.h"
+
 #include <QtCore/QByteArray>
-#include <QtCore/QThreadPool>
 
 #include <poppler-qt6.h>
 
@@ -45,7 +46,8 @@ void keepSettings()
 
 void keepSettingsInBackground()
 {
-    QThreadPool::globalInstance()->start([] { keepSettings(); });
+    // The shared queue, not Qt's global pool, which the interface thread's painting waits on.
+    platform::Dispatch::async([] { keepSettings(); });
 }
 
 } // namespace GBPDFLibrary

@@ -10,6 +10,7 @@
 #include <optional>
 
 class GBDocument;
+class GBPrintableContentProtocol;
 class GBPrintInfo;
 class GBPrintJob;
 
@@ -42,6 +43,10 @@ public:
     // The document the job prints; null when it carries several or none.
     virtual std::shared_ptr<GBDocument> jobDocument() const = 0;
     virtual QList<std::shared_ptr<GBDocument>> jobDocuments() const = 0;
+    // What each document the job prints is made from, without making the documents (making an
+    // image document decodes its image): for callers that need names, sizes or a count. By
+    // default the contents of jobDocuments().
+    virtual QList<std::shared_ptr<GBPrintableContentProtocol>> jobDocumentsContents() const;
 
     virtual void addDelegate(GBPrintJobDelegate *delegate) = 0;
     virtual void removeDelegate(GBPrintJobDelegate *delegate) = 0;

@@ -1,5 +1,7 @@
 #include "GBPrintJobBase.h"
 
+#include "GBDocument.h"
+
 #include "platform/Bundle.h"
 
 #include <QtCore/QUuid>
@@ -12,6 +14,14 @@ GBPrintJobBase::GBPrintJobBase(std::shared_ptr<GBPrintInfo> printInfo)
     : GBPrintJobBase()
 {
     m_printInfo = std::move(printInfo);
+}
+
+QList<std::shared_ptr<GBPrintableContentProtocol>> GBPrintJob::jobDocumentsContents() const
+{
+    QList<std::shared_ptr<GBPrintableContentProtocol>> contents;
+    for (const auto &document : jobDocuments())
+        contents << (document ? document->printableContent() : nullptr);
+    return contents;
 }
 
 QList<std::shared_ptr<GBDocument>> GBPrintJobBase::jobDocuments() const

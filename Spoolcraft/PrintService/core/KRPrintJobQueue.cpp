@@ -366,7 +366,7 @@ void KRPrintJobQueue::trackSuccess(const KRPrintJobQueueItemPtr &item)
             = GBPrinterKinds::isMSRPrinter(*printer) ? printer->humanReadableName() : printer->makeAndModelName();
     quint64 pages = info ? info->selectedPageCount() : 0;
     if (pages == 0)
-        pages = quint64(job->jobDocuments().size());
+        pages = quint64(job->jobDocumentsContents().size());
     quint64 copies = info ? info->numberOfCopies() : 1;
     if (copies == 0)
         copies = 1;
@@ -396,9 +396,9 @@ void KRPrintJobQueue::trackDocuments(const GBPrintJob &job, const QString &trans
     double pricePerPage, quint64 count, const QString &category)
 {
     const QString printing = QStringLiteral("Printing");
-    for (const auto &document : job.jobDocuments()) {
-        const auto info
-            = document ? std::dynamic_pointer_cast<KRDocumentInfoBinding>(document->printableContent()) : nullptr;
+    // The contents, not the documents: making a photo's document decodes the photo.
+    for (const auto &content : job.jobDocumentsContents()) {
+        const auto info = std::dynamic_pointer_cast<KRDocumentInfoBinding>(content);
         if (!info)
             continue;
         QString itemName = info->isWebContentUTI() ? QStringLiteral("html") : info->UTIFileNameExtension();

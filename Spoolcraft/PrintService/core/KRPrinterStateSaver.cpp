@@ -12,16 +12,27 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 QAtomicInteger<quint64> connectionCounter;
 
-// The default store's preparation, when one was started: the saver opens the store after it.
-QFuture<void> &defaultStorePreparation()
+// Where a preparation stands: still queued, run by the worker, or given up by an opener that
+// came first.
+enum PreparationState { Queued, Running, GivenUp };
+
+struct Preparation
 {
-    static QFuture<void> preparation;
+    QFuture<void> future;
+    std::shared_ptr<std::atomic<int>> state;
+};
+
+// The default store's preparation, when one was started: the saver opens the store after it.
+Preparation &defaultStorePreparation()
+{
+    static Preparation preparation;
     return preparation;
 }
 
@@ -36,11 +47,15 @@ bool createTable(QSqlQuery &query)
 
 KRPrinterStateSaver &KRPrinterStateSaver::defaultPrinterStateSaver()
 {
-    // Never destroyed: the store stays open until the process ends. Opened once its preparation,
-    // if any, has ended (it has, by the time a printer is listed), so that the two never meet on
-    // the store's lock.
+    // Never destroyed: the store stays open until the process ends. A preparation under way is
+    // waited for (it needs nothing of this thread), so that the two never meet on the store's lock;
+    // one not yet started is given up instead: the interface thread never waits for work of the
+    // shared queue, whose threads may all be waiting for it.
     static KRPrinterStateSaver *saver = [] {
-        defaultStorePreparation().waitForFinished();
+        Preparation &preparation = defaultStorePreparation();
+        int expected = Queued;
+        if (preparation.state && !preparation.state->compare_exchange_strong(expected, GivenUp))
+            preparation.future.waitForFinished();
         return new KRPrinterStateSaver(URLToCacheFile());
     }();
     return *saver;
@@ -86,7 +101,13 @@ QFuture<void> KRPrinterStateSaver::prepareStoreInBackground(const QUrl &storeURL
     promise->start();
     const QString path = storeURL.toLocalFile();
     const QString connection = QStringLiteral("KRPrinterStateSaver-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
-    platform::Dispatch::async([promise, path, connection] {
+    auto state = std::make_shared<std::atomic<int>>(Queued);
+    platform::Dispatch::async([promise, path, connection, state] {
+        int expected = Queued;
+        if (!state->compare_exchange_strong(expected, Running)) {
+            promise->finish();
+            return;
+        }
         {
             QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             database.setDatabaseName(path);
@@ -101,7 +122,7 @@ QFuture<void> KRPrinterStateSaver::prepareStoreInBackground(const QUrl &storeURL
         promise->finish();
     });
     if (storeURL == URLToCacheFile())
-        defaultStorePreparation() = future;
+        defaultStorePreparation() = { future, state };
     return future;
 }
 

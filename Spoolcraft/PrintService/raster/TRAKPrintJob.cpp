@@ -88,6 +88,18 @@ QList<std::shared_ptr<GBDocument>> TRAKPrintJob::jobDocuments() const
     return documents;
 }
 
+QList<std::shared_ptr<GBPrintableContentProtocol>> TRAKPrintJob::jobDocumentsContents() const
+{
+    const auto list = std::dynamic_pointer_cast<TRAKListDocument>(m_document);
+    if (!list)
+        return GBPrintJobBase::jobDocumentsContents();
+    QList<std::shared_ptr<GBPrintableContentProtocol>> contents;
+    for (const auto &content : list->printableContentList())
+        if (content)
+            contents << content;
+    return contents;
+}
+
 quint64 TRAKPrintJob::printedPagesCount() const
 {
     if (m_numberOfPrintedPages)

@@ -43,6 +43,8 @@ public:
     const std::shared_ptr<TRAKDocument> &trakDocument() const { return m_document; }
     std::shared_ptr<GBDocument> jobDocument() const override;
     QList<std::shared_ptr<GBDocument>> jobDocuments() const override;
+    // A list's contents as they are: no photo is decoded for them.
+    QList<std::shared_ptr<GBPrintableContentProtocol>> jobDocumentsContents() const override;
     std::shared_ptr<TRAKPrintContext> printContext() const { return m_printContext; }
     std::optional<QList<KRIPAddressPtr>> IPAddresses() const override { return m_IPAddresses; }
 

@@ -368,6 +368,31 @@ TEST_F(MPOAuthCenterTest, SignOutEmptiesAccountsAndDefaults)
     EXPECT_FALSE(defaults.objectForKey(MPOAuth1Center::VerificationCodeDefaultsKey).isValid());
 }
 
+// A sign-out whose removal the keychain refuses does not pass for done: the user hears of it, and
+// a later sign-out writes the removal again.
+TEST_F(MPOAuthCenterTest, ASignOutTheKeychainRefusesIsReportedAndMadeAgain)
+{
+    makeCenter();
+    signIn(QStringLiteral("ida@example.com"));
+    const auto read = [](const QString &account) {
+        return KRKeychainItemWrapper::createWithAccount(account)->objectForKey(platform::kSecValueData).toByteArray();
+    };
+    ASSERT_FALSE(read(MPOAuth1Center::AccessTokenAccount).isEmpty());
+
+    oauthtest::keychain().setFailsWrites(true);
+    center->invalidate();
+    oauthtest::keychain().setFailsWrites(false);
+    ASSERT_EQ(recorder.calls.last(), QStringLiteral("failed"));
+    ASSERT_TRUE(recorder.errors.last());
+    EXPECT_EQ(recorder.errors.last()->code(), platform::errSecIO);
+    EXPECT_FALSE(read(MPOAuth1Center::AccessTokenAccount).isEmpty()); // what the next start would find
+
+    center->invalidate();
+    EXPECT_EQ(recorder.calls.last(), QStringLiteral("didInvalidate"));
+    EXPECT_TRUE(read(MPOAuth1Center::AccessTokenAccount).isEmpty());
+    EXPECT_TRUE(read(MPOAuth1Center::RequestTokenAccount).isEmpty());
+}
+
 TEST_F(MPOAuthCenterTest, SignOutStopsARunningExchange)
 {
     makeCenter();

@@ -20,7 +20,15 @@ public:
     QString jobID() const override { return id; }
     std::shared_ptr<GBPrintInfo> printInfo() const override { return nullptr; }
     std::shared_ptr<GBDocument> jobDocument() const override { return nullptr; }
-    QList<std::shared_ptr<GBDocument>> jobDocuments() const override { return {}; }
+    // Making the documents may decode every photo: counted, as a screen needs only the contents.
+    QList<std::shared_ptr<GBDocument>> jobDocuments() const override
+    {
+        ++documentsMade;
+        return {};
+    }
+    QList<std::shared_ptr<GBPrintableContentProtocol>> jobDocumentsContents() const override { return contents; }
+    QList<std::shared_ptr<GBPrintableContentProtocol>> contents;
+    mutable int documentsMade = 0;
     void addDelegate(GBPrintJobDelegate *delegate) override { listeners.addDelegate(delegate); }
     void removeDelegate(GBPrintJobDelegate *delegate) override { listeners.removeDelegate(delegate); }
     QList<GBPrintJobDelegate *> delegates() const override { return listeners.delegates(); }

@@ -1,7 +1,9 @@
 #include "JobDetailScreenTestSupport.h"
 
+#include "GBPrintableContent.h"
 #include "KRAlertController.h"
 #include "KRCPPrintJobHistoryInfoViewController.h"
+#include "KRFilesListSection.h"
 #include "KRJobStatusSection.h"
 #include "KRMSVPrintJobHistoryJob.h"
 #include "KRPrintQueueJobHistoryInfoViewController.h"
@@ -529,6 +531,28 @@ TEST_F(QueueScreenTest, HistoryEventsOfOtherRecordsAreIgnored)
     auto again = rasterRecord();
     screen->printJobHistoryManagerDidAddJob(history, again);
     EXPECT_EQ(screen->job(), again);
+}
+
+// A job of several photos lists their names from what it was made from: no photo is decoded on the
+// interface thread for the screen.
+TEST_F(QueueScreenTest, FileNamesComeFromTheContentsWithoutMakingTheDocuments)
+{
+    for (const char *name : { "beach.jpg", "hill.jpg" }) {
+        auto photo = std::make_shared<GBPrintableContent>();
+        photo->setContentTitle(QString::fromLatin1(name));
+        printJob->contents << photo;
+    }
+    screen->update();
+    KRFilesListSection *files = nullptr;
+    for (const auto &section : screen->sections())
+        if (auto *found = qobject_cast<KRFilesListSection *>(section.get()))
+            files = found;
+    ASSERT_NE(files, nullptr);
+    QStringList rows;
+    for (auto *cell : files->cells())
+        rows << cell->textLabel()->text();
+    EXPECT_EQ(rows, QStringList({ "beach.jpg", "hill.jpg" }));
+    EXPECT_EQ(printJob->documentsMade, 0);
 }
 
 } // namespace jobdetailtest

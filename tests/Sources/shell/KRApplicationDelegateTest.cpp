@@ -4,9 +4,11 @@
 #include "Sources/settings/KRGANTracker.h"
 #include "Sources/shell/KRApplication.h"
 #include "Sources/shell/KRApplicationDelegate.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "Spoolcraft/PrintService/core/KRPrinterSearchCriteriaManager.h"
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Device.h"
+#include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -18,6 +20,7 @@
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,48 @@ TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundIsMarkedAtOnceButNotTol
     EXPECT_EQ(marker(), "YES");
     EXPECT_TRUE(platform::UserDefaults(defaults().filePath()).boolForKey(KRApplicationDelegate::DidBecameInactiveKey));
     EXPECT_EQ(task.heard, QStringList());
+}
+
+// Minimized with work under way (a print queued), then quit (a taskbar close, a termination
+// signal, a logout): the stay in the background holds no worker of the shared queue while it
+// lasts, and the quit ends it, so the exit's wait for the queues has nothing to wait for.
+TEST_F(KRApplicationDelegateTest, QuittingWhileMinimizedWithWorkQueuedEndsTheBackgroundStayAtOnce)
+{
+    struct BusyTask : ScopedLifecycleTask
+    {
+        std::optional<bool> hasBackgroundActivity() override { return true; }
+    } task;
+    KRApplicationDelegate delegate(&application);
+    delegate.applicationDidFinishLaunchingWithOptions();
+    DesktopSession desktop(&application);
+    ASSERT_TRUE(desktop.minimize());
+    MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager();
+    ASSERT_TRUE(manager->isInBackground());
+    ASSERT_EQ(application.openBackgroundTasks(), 1);
+    EXPECT_TRUE(testsupport::waitUntil([] { return !platform::Dispatch::isRunningWork(); }, 5000));
+
+    application.handleAboutToQuit();
+    EXPECT_EQ(task.heard.last(), "terminate");
+    EXPECT_EQ(application.openBackgroundTasks(), 0);
+    EXPECT_EQ(manager->backgroundIdentifier(), platform::Application::BackgroundTaskInvalid);
+    EXPECT_FALSE(platform::Dispatch::isRunningWork());
+}
+
+// The printing folder (spools, copies of what was printed) goes at a quit in the foreground too.
+TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundRemovesThePrintingFolder)
+{
+    GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
+    const QUrl spool = environment.uniqueTemporaryURLForSuggestedFileName(QStringLiteral("letter_Spool.pdf"));
+    ASSERT_TRUE(spool.isLocalFile());
+    const QString folder = environment.temporaryFolderPath();
+    ASSERT_TRUE(QFileInfo::exists(spool.toLocalFile()));
+    KRApplicationDelegate delegate(&application);
+    delegate.applicationDidFinishLaunchingWithOptions();
+    DesktopSession desktop(&application);
+    ASSERT_TRUE(desktop.minimize());
+    ASSERT_TRUE(desktop.restore());
+    application.handleAboutToQuit();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(KRApplicationDelegateTest, QuittingRemovesThePrinterSearchCache)

@@ -2,13 +2,19 @@
 
 #include "documents/Archives/GBMAFFCompressOperation.h"
 #include "documents/Archives/MPGzipDecompressOperation.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
 #include "documents/Processors/KRBase64EncodingProcessor.h"
 #include "documents/Processors/KRMAFFDocumentProcessor.h"
 #include "documents/Processors/KRMHTMLDocumentProcessor.h"
 #include "documents/Processors/KRPrintProcessorsContext.h"
+#include "documents/Types/KRUTI.h"
 #include "foundation/DataExtension.h"
+#include "platform/RunLoop.h"
 
 #include <QtCore/QRegularExpression>
+
+#include <functional>
+#include <future>
 
 using namespace savedpage;
 
@@ -276,4 +282,67 @@ TEST(SavedPageArchivesTest, EmbeddedImagesReplaceEveryImageReference)
     KRPrintProcessorsContext printing;
     EXPECT_FALSE(KRBase64EncodingProcessor::outputDocumentWithInputDocument(page.info, printing));
     EXPECT_FALSE(KRBase64EncodingProcessor::outputDocumentWithInputDocument(page.info, KRProcessorsContext()));
+}
+
+// The end of an operation that is not the run's own (a cancelled earlier run's, arriving after the
+// restart) never ends the run under way: the run ends when its own operation does, with its file.
+TEST(SavedPageArchivesTest, AnEarlierRunsEndNeverEndsTheRunUnderWay)
+{
+    Page page;
+    auto context = std::make_shared<KRProcessorsContext>();
+    const QString stray = temporaryPath("stray-output");
+    const struct
+    {
+        const char *name;
+        const KRDocumentProcessorClass *processorClass;
+        std::function<void(KRDocumentProcessorBase &)> endOfAnotherRun;
+    } cases[] = {
+        { "MHTML", KRMHTMLDocumentProcessor::processorClass(),
+            [&](KRDocumentProcessorBase &processor) {
+                auto other = std::make_shared<KRMHTMLConvertingOperation>(page.info, stray);
+                dynamic_cast<KRMHTMLDocumentProcessor &>(processor).MHTMLConvertingOperationDidFinish(other.get());
+            } },
+        { "MAFF", KRMAFFDocumentProcessor::processorClass(),
+            [&](KRDocumentProcessorBase &processor) {
+                auto other = std::make_shared<GBMAFFCompressOperation>(QStringLiteral("stray"), temporaryPath(""));
+                dynamic_cast<KRMAFFDocumentProcessor &>(processor).archivingDidFinish(other.get());
+            } },
+        { "embedded images", KRBase64EncodingProcessor::processorClass(),
+            [&](KRDocumentProcessorBase &processor) {
+                auto other = std::make_shared<KRBase64EncodingOperation>(page.info, stray);
+                dynamic_cast<KRBase64EncodingProcessor &>(processor).base64EncodingOperationDidFinish(other.get());
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto processor = c.processorClass->makeProcessor(page.info, context);
+        ASSERT_TRUE(processor);
+        if (!processor->outputDocumentInfo()) {
+            // Made for print-location printers only; the output a print to one would have.
+            auto output = std::make_shared<KRFileDocumentInfo>();
+            output->setUTI(KRUTI::UTIWithMIMEType(QStringLiteral("text/html")));
+            processor->setOutputDocumentInfo(output);
+        }
+        // The run's own operation waits behind one the test lets go.
+        auto &queue = dynamic_cast<KRQueueDocumentProcessor &>(*processor).queue();
+        queue.setMaxConcurrentOperationCount(1);
+        std::promise<void> letGo;
+        std::shared_future<void> held = letGo.get_future().share();
+        queue.addOperation([held] { held.wait(); });
+
+        Finish finish;
+        processor->setDelegate(&finish);
+        processor->startDocumentProcessing();
+        c.endOfAnotherRun(*processor);
+        platform::RunLoop::main()->runFor(0);
+        EXPECT_FALSE(finish.finished);
+
+        letGo.set_value();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return finish.finished; }));
+        EXPECT_FALSE(finish.error);
+        const auto output = processor->outputDocumentInfo();
+        ASSERT_TRUE(output && output->file());
+        EXPECT_GT(QFileInfo(output->file()->path()).size(), 0);
+        processor->setDelegate(nullptr);
+    }
 }

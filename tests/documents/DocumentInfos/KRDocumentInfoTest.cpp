@@ -28,10 +28,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -761,4 +763,35 @@ TEST(KRDocumentInfoTest, AnImageFileIsDecodedByALoaderOnAnyThread)
     EXPECT_TRUE(unreadable->imageContentLoader()().isNull());
     EXPECT_TRUE(unreadable->UIImage().isNull());
     EXPECT_TRUE(unreadable->fileLoadingError());
+}
+
+// The rendering thread, the thumbnail queue and the interface thread may decode one document info
+// at once: the load error each decode writes is read and written safely meanwhile.
+TEST(KRDocumentInfoTest, TheLoadErrorIsSharedSafelyBetweenDecodingThreads)
+{
+    ScratchFolder folder;
+    const QString path = folder.file(QStringLiteral("broken.png"));
+    ASSERT_TRUE(testsupport::writeFile(path, QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(64, 'x')));
+    const auto info = fileInfo(path, QStringLiteral("image/png"));
+    constexpr int Rounds = 20000;
+    std::atomic<int> refusals { 0 };
+    std::vector<std::thread> decoders;
+    for (int i = 0; i < 3; ++i)
+        decoders.emplace_back([&] {
+            for (int round = 0; round < Rounds; ++round)
+                if (info->UIImage().isNull())
+                    ++refusals;
+        });
+    // Read meanwhile, as the thumbnail queue's validity check does.
+    for (int round = 0; round < Rounds; ++round) {
+        if (const platform::ErrorPtr error = info->fileLoadingError()) {
+            EXPECT_FALSE(error->domain().isEmpty());
+        }
+        (void)info->isValid();
+    }
+    for (std::thread &decoder : decoders)
+        decoder.join();
+    EXPECT_EQ(refusals.load(), 3 * Rounds);
+    ASSERT_TRUE(info->fileLoadingError());
+    EXPECT_FALSE(info->isValid());
 }

@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSemaphore>
 #include <QtCore/QThreadPool>
 #include <QtCore/QUrl>
 #include <QtCore/QUuid>
@@ -115,6 +116,23 @@ TEST(OfficeDocumentConverterTest, TheUsedProfileIsGoneFromTheWorkFolderAndThenRe
     };
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(discarded().isEmpty());
+    // Qt's global pool, which the interface thread's image scaling waits on, is held by others
+    // all along: the removal of the hundreds of files a profile holds never queues there.
+    struct HeldGlobalPool
+    {
+        QSemaphore released;
+        int held = QThreadPool::globalInstance()->maxThreadCount();
+        HeldGlobalPool()
+        {
+            for (int i = 0; i < held; ++i)
+                QThreadPool::globalInstance()->start([this] { released.acquire(); });
+        }
+        ~HeldGlobalPool()
+        {
+            released.release(held);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    } heldGlobalPool;
     const QString input = writeInput(testsupport::freshFolder() + QStringLiteral("/letter.docx"), "x");
     const QByteArray fillProfile = "mkdir -p \"$out/profile/user/config\" && for n in 1 2 3 4 5; do echo x > "
                                    "\"$out/profile/user/config/$n.xcu\"; done\n";
@@ -138,8 +156,7 @@ TEST(OfficeDocumentConverterTest, TheUsedProfileIsGoneFromTheWorkFolderAndThenRe
         EXPECT_FALSE(told);
         EXPECT_FALSE(QFile::exists(work + QStringLiteral("/profile")));
     }
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_TRUE(discarded().isEmpty()) << qPrintable(discarded().join(' '));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return discarded().isEmpty(); })) << qPrintable(discarded().join(' '));
 }
 
 TEST(OfficeDocumentConverterTest, FailuresAreReportedWithTheirCode)

@@ -9,7 +9,9 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 
@@ -65,7 +67,15 @@ protected:
         EXPECT_TRUE(testsupport::writeFile(path, bytes));
         return path;
     }
-    QStringList copiedNames() const { return QDir(copies).entryList(QDir::Files, QDir::Name); }
+    // The names of the copies, each in a folder of its own under the folder of copies.
+    QStringList copiedNames() const
+    {
+        QStringList names;
+        for (QDirIterator it(copies, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            names << QFileInfo(it.next()).fileName();
+        names.sort();
+        return names;
+    }
     // Hands the file over, as another program would, and waits until its copy is handed on.
     bool open(const QString &path)
     {

@@ -90,8 +90,9 @@ TEST_F(IntentContentSourceTest, PhoneUserOpensAReportPrintsItAndReturnsHome)
     EXPECT_TRUE(QFileInfo::exists(report));
     EXPECT_EQ(copiedNames(), QStringList { QStringLiteral("report.pdf") });
     ASSERT_EQ(preview->documentInfos().size(), 1);
-    EXPECT_EQ(QFileInfo(preview->documentInfos().constFirst()->file()->path()).dir().canonicalPath(),
-        QDir(copies).canonicalPath());
+    EXPECT_TRUE(QFileInfo(preview->documentInfos().constFirst()->file()->path())
+                    .canonicalFilePath()
+                    .startsWith(QDir(copies).canonicalPath() + "/"));
 
     // A failed print leaves the preview open.
     auto &center = platform::NotificationCenter::defaultCenter();

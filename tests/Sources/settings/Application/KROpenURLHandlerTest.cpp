@@ -16,10 +16,13 @@
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtNetwork/QLocalSocket>
 
+#include <csignal>
 #include <future>
 
 namespace {
@@ -150,13 +153,16 @@ TEST_F(OpenURLHandlerTest, WhatArrivesDuringTheWelcomeIsKeptAndOpenedAfterIt)
     settle();
     EXPECT_TRUE(testsupport::waitUntil([&] { return !manager().waitingPaths().isEmpty(); }));
     EXPECT_TRUE(documents.paths.isEmpty());
-    EXPECT_EQ(manager().waitingPaths(), QStringList { copies + "/report.pdf" });
+    ASSERT_EQ(manager().waitingPaths().size(), 1);
+    const QString kept = manager().waitingPaths().first();
+    EXPECT_TRUE(kept.startsWith(copies + "/")) << kept.toStdString();
+    EXPECT_EQ(QFileInfo(kept).fileName(), "report.pdf");
     EXPECT_EQ(KROpenURLHandler::waitingLinks().size(), 2);
 
     // The home screen is made: the document is shown.
     manager().addDelegate(&documents);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
-    EXPECT_EQ(documents.paths, QStringList { copies + "/report.pdf" });
+    EXPECT_EQ(documents.paths, QStringList { kept });
     EXPECT_TRUE(manager().waitingPaths().isEmpty());
 
     // The welcome ends: the links are routed; those still refused say why, without the code.
@@ -241,7 +247,7 @@ TEST_F(OpenURLHandlerTest, NotesSignInReturnsThroughTheRouter)
     session.setupSharedSession(saved);
 }
 
-TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
+TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderTheirOwnNamesAndGoAtTheEnd)
 {
     const QString report = userFile(QStringLiteral("report.pdf"));
     const QString other = userFile(QStringLiteral("report.final.pdf"));
@@ -254,14 +260,25 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl("https://example.com/report.pdf"));
 
     // The names are taken at once; the copies are made on a worker, and the listeners told of
-    // them afterwards on this thread, in the order the documents came.
-    const QStringList expected { copies + "/report.pdf", copies + "/report_1.pdf", copies + "/report.final.pdf",
-        copies + "/notes." };
+    // them afterwards on this thread, in the order the documents came. Each copy has the user's
+    // own name (shown in the preview and in any alert), in a private folder of its own.
     EXPECT_TRUE(documents.paths.isEmpty());
-    for (const QString &copy : expected)
-        EXPECT_TRUE(QFileInfo::exists(copy)) << copy.toStdString();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return documents.paths.size() == expected.size(); }));
-    EXPECT_EQ(documents.paths, expected);
+    EXPECT_EQ(copiedNames().size(), 4);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return documents.paths.size() == 4; }));
+    const QStringList expected = documents.paths;
+    QStringList names;
+    QSet<QString> folders;
+    const QString handedOver = copies + "/" + KRDocumentInteractionManager::CopiesFolderName + "/";
+    for (const QString &copy : expected) {
+        names << QFileInfo(copy).fileName();
+        folders << QFileInfo(copy).path();
+        EXPECT_TRUE(copy.startsWith(handedOver)) << copy.toStdString();
+        EXPECT_EQ(
+            QFileInfo(QFileInfo(copy).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0)
+            << copy.toStdString();
+    }
+    EXPECT_EQ(names, QStringList({ "report.pdf", "report.pdf", "report.final.pdf", "notes" }));
+    EXPECT_EQ(folders.size(), 4);
     for (const QString &copy : expected) {
         EXPECT_EQ(testsupport::readFile(copy),
             testsupport::readFile(copy.contains("notes") ? plain
@@ -281,7 +298,7 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(missing));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
     EXPECT_EQ(documents.paths, QStringList { missing });
-    EXPECT_FALSE(QFileInfo::exists(copies + "/missing.pdf"));
+    EXPECT_EQ(copiedNames().size(), 4);
 
     // A sender that removes its file as soon as it is handed over still gives its bytes.
     documents.paths.clear();
@@ -290,8 +307,16 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderFreeNames)
     KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(fleeting));
     ASSERT_TRUE(QFile::remove(fleeting));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
-    EXPECT_EQ(documents.paths, QStringList { copies + "/fleeting.txt" });
-    EXPECT_EQ(testsupport::readFile(copies + "/fleeting.txt"), bytes);
+    ASSERT_EQ(documents.paths.size(), 1);
+    EXPECT_EQ(QFileInfo(documents.paths.first()).fileName(), "fleeting.txt");
+    EXPECT_EQ(testsupport::readFile(documents.paths.first()), bytes);
+
+    // The run ends: its copies go with their folders, the user's files stay.
+    manager().removeCopies();
+    EXPECT_TRUE(copiedNames().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(handedOver));
+    for (const QString &path : { report, other, plain })
+        EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 // The running instance's side of the local socket, here in the test process; the second start's
@@ -319,10 +344,14 @@ TEST_F(OpenURLHandlerTest, SecondStartHandsItsArgumentsToTheRunningInstance)
     ASSERT_TRUE(answers.has_value());
     EXPECT_EQ(*answers, (QList<bool> { true, false, false }));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !documents.paths.isEmpty(); }));
-    EXPECT_EQ(documents.paths, QStringList { copies + "/report.pdf" });
+    ASSERT_EQ(documents.paths.size(), 1);
+    EXPECT_TRUE(documents.paths.first().startsWith(copies + "/")) << documents.paths.first().toStdString();
+    EXPECT_EQ(QFileInfo(documents.paths.first()).fileName(), "report.pdf");
     EXPECT_EQ(send({ QUrl::fromLocalFile(report) }), (QList<bool> { true }));
     EXPECT_TRUE(testsupport::waitUntil([&] { return documents.paths.size() == 2; }));
-    EXPECT_EQ(documents.paths.value(1), copies + "/report_1.pdf");
+    // A second copy of the same document, under the same name, beside the first.
+    EXPECT_EQ(QFileInfo(documents.paths.value(1)).fileName(), "report.pdf");
+    EXPECT_NE(documents.paths.value(1), documents.paths.first());
 
     // A line longer than any URL ends the connection unanswered.
     auto flooded = std::async(std::launch::async, [&socketPath] {
@@ -403,10 +432,27 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
         EXPECT_TRUE(second.waitForFinished(60000));
         return std::make_pair(second.exitCode(), second.readAllStandardError());
     };
+    // Each copy keeps the user's own name, in a folder of its own (the preview of the first goes,
+    // and its copy with it, when the second comes).
+    const QString handedOver = copies + "/" + KRDocumentInteractionManager::CopiesFolderName;
+    const auto copiesMade = [&] {
+        QStringList paths;
+        for (QDirIterator it(handedOver, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            paths << it.next();
+        return paths;
+    };
     EXPECT_EQ(start("report.pdf").first, 0);
-    EXPECT_TRUE(QFileInfo::exists(copies + "/report.pdf"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return copiesMade().size() == 1; }, 30000));
+    const QString first = copiesMade().value(0);
+    EXPECT_EQ(QFileInfo(first).fileName(), "report.pdf");
     EXPECT_EQ(start("report.pdf").first, 0);
-    EXPECT_TRUE(QFileInfo::exists(copies + "/report_1.pdf"));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] {
+            const QStringList made = copiesMade();
+            return made.size() == 1 && made.first() != first;
+        },
+        30000));
+    EXPECT_EQ(QFileInfo(copiesMade().value(0)).fileName(), "report.pdf");
     EXPECT_TRUE(QFileInfo::exists(documents + "/report.pdf"));
     const auto refused = start("mailto:ann@example.com");
     EXPECT_EQ(refused.first, 1);
@@ -427,10 +473,19 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
         EXPECT_EQ(answer.first, 1) << c.argument;
         EXPECT_TRUE(answer.second.contains(c.message)) << answer.second.toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(copies + "/missing.pdf"));
-    EXPECT_FALSE(QFileInfo::exists(copies + "/Scans"));
+    EXPECT_EQ(copiesMade().size(), 1);
     EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
-    testsupport::stopProcess(running);
+
+    // A quit with the window in front: the copies of what was handed over and the printing folder
+    // (spools of what was shown or printed) are gone with the run; the user's file stays.
+    const QString printing = copies + "/Printing";
+    ASSERT_TRUE(testsupport::writeFile(printing + "/tmp_leftSpool.pdf", minimalPdf()));
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(60000));
+    EXPECT_EQ(running.exitCode(), 0) << running.readAll().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(handedOver));
+    EXPECT_FALSE(QFileInfo::exists(printing));
+    EXPECT_TRUE(QFileInfo::exists(documents + "/report.pdf"));
 }
 
 // A new user's first start: a document handed over during the welcome is kept, not refused, and

@@ -48,7 +48,20 @@ public:
     bool isCompletedSuccessfully() const override { return succeeded; }
     bool isMSVPrintJob() const override { return printLocation; }
     std::optional<QVariantMap> warningState() const override { return warning; }
-    QList<std::shared_ptr<GBDocument>> jobDocuments() const override { return documents; }
+    // Making a job's documents may decode every photo: counted, as only printing needs them.
+    mutable int documentsMade = 0;
+    QList<std::shared_ptr<GBDocument>> jobDocuments() const override
+    {
+        ++documentsMade;
+        return documents;
+    }
+    QList<std::shared_ptr<GBPrintableContentProtocol>> jobDocumentsContents() const override
+    {
+        QList<std::shared_ptr<GBPrintableContentProtocol>> contents;
+        for (const auto &document : documents)
+            contents << (document ? document->printableContent() : nullptr);
+        return contents;
+    }
     void begin()
     {
         started = true;
@@ -473,6 +486,8 @@ TEST_F(KRPrintJobQueueTest, SuccessReportCountsPagesTimesCopiesAndTellsEachDocum
                 .join('\n'))
             << c.colorMode;
         EXPECT_EQ(report.filter(QRegularExpression("^event Printing/")).last(), "event Printing/Settings applied/YES");
+        // Names, sizes and the count come from the contents: no document is made for the report.
+        EXPECT_EQ(a->documentsMade, 0);
     }
     GBPrinterKinds::hooks().isMSRPrinter = nullptr;
     KRPrintServicesAccountManagerBinding::setDefaultManager(nullptr);

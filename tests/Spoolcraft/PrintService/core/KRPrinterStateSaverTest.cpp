@@ -3,9 +3,14 @@
 #include "PrintServiceFakes.h"
 
 #include "TestSupport.h"
+#include "platform/Dispatch.h"
 #include "platform/StandardPaths.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QThreadPool>
+
+#include <chrono>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +146,33 @@ TEST_F(KRPrinterStateSaverTest, AnUnreadableStoreBehavesAsEmpty)
     broken.addName("Kitchen", *printer);
     EXPECT_TRUE(broken.addedNameForPrinter(*printer).isNull());
     QFile::remove(path);
+}
+
+// Not of the fixture, which opens the shared saver first. The first use on the interface thread
+// never waits for the store's preparation while that waits behind shared-queue work that waits for
+// the interface thread: the preparation not yet started is given up.
+TEST(KRPrinterStateSaverOpeningTest, TheFirstUseNeverWaitsForAPreparationStillQueued)
+{
+    QThreadPool *queue = platform::Dispatch::threadPool();
+    const int threads = queue->maxThreadCount();
+    queue->setMaxThreadCount(1);
+    std::promise<void> interfaceThreadDone;
+    auto waited = std::make_shared<std::promise<std::future_status>>();
+    std::future<std::future_status> waitedResult = waited->get_future();
+    // Holds the queue's one thread until the interface thread goes on (or gives up, which is the
+    // deadlock this breaks).
+    platform::Dispatch::async([done = interfaceThreadDone.get_future().share(), waited] {
+        waited->set_value(done.wait_for(std::chrono::seconds(20)));
+    });
+    QFuture<void> prepared = KRPrinterStateSaver::prepareStoreInBackground();
+
+    KRPrinterStateSaver &saver = KRPrinterStateSaver::defaultPrinterStateSaver();
+    interfaceThreadDone.set_value();
+    EXPECT_EQ(waitedResult.get(), std::future_status::ready);
+    EXPECT_TRUE(saver.isOpen());
+    saver.addName("Hall", *printerWithIdentifier("SN9"));
+    EXPECT_EQ(saver.addedNameForPrinter(*printerWithIdentifier("SN9")), "Hall");
+    prepared.waitForFinished();
+    saver.reset();
+    queue->setMaxThreadCount(threads);
 }

@@ -3,6 +3,7 @@
 #include "TRAKImageEnhancementEngine.h"
 #include "TRAKListDocument.h"
 #include "TRAKPDFDocument.h"
+#include "TRAKPrintJob.h"
 #include "TRAKRasterSlice.h"
 #include "TRAKRasterizer.h"
 
@@ -15,6 +16,8 @@
 #include <QtGui/QPdfWriter>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -244,6 +247,50 @@ TEST_F(TRAKDocumentsTest, ListDocumentsCountPageChangesAndKeepTheJobsPrintInfo)
     EXPECT_EQ(document->currentDocument()->printInfo()->transform(), QTransform::fromTranslate(1, 1));
     // The item's placement went into a copy: the job's print info is as it was.
     EXPECT_TRUE(printInfo->transform().isIdentity());
+}
+
+// A photo whose every decode is counted.
+class CountedPhoto : public GBPrintableContent
+{
+public:
+    explicit CountedPhoto(const QString &title)
+    {
+        setContentTitle(title);
+        setImageContent(TRAKDocumentsTest::image(8, 6));
+    }
+    QImage imageContent() const override
+    {
+        ++decodes;
+        return GBPrintableContent::imageContent();
+    }
+    mutable std::atomic<int> decodes { 0 };
+};
+
+// A job of several photos tells what it prints (names, count) without decoding one; printing
+// still makes a document per photo.
+TEST_F(TRAKDocumentsTest, AListJobsContentsAreToldWithoutDecodingThePhotos)
+{
+    QList<std::shared_ptr<CountedPhoto>> photos;
+    QList<std::shared_ptr<GBPrintableContentProtocol>> contents;
+    for (const char *name : { "beach.jpg", "hill.jpg", "boat.jpg", "dog.jpg" }) {
+        photos << std::make_shared<CountedPhoto>(QString::fromLatin1(name));
+        contents << photos.last();
+    }
+    const auto job
+        = TRAKPrintJob::create(TRAKListDocument::documentWithPrintableContent(contents, printInfo), printInfo);
+    ASSERT_TRUE(job);
+    for (const auto &photo : photos)
+        photo->decodes = 0;
+    QStringList names;
+    for (const auto &content : job->jobDocumentsContents())
+        names << (content ? content->contentTitle() : QString());
+    EXPECT_EQ(names, QStringList({ "beach.jpg", "hill.jpg", "boat.jpg", "dog.jpg" }));
+    for (const auto &photo : photos)
+        EXPECT_EQ(photo->decodes.load(), 0);
+
+    EXPECT_EQ(job->jobDocuments().size(), 4);
+    for (const auto &photo : photos)
+        EXPECT_EQ(photo->decodes.load(), 1);
 }
 
 } // namespace
