@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -60,7 +61,16 @@ TRAKJobProcessor::TRAKJobProcessor(std::shared_ptr<TRAKDocument> document, GBPri
 
 int TRAKJobProcessor::defaultWorkerThreads()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    // The processors this process may run on, not those the machine has: pinned to two of
+    // eight, eight renderers would only take turns on two.
+    int available = 0;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        available = CPU_COUNT(&allowed);
+    if (available <= 0)
+        available = int(std::thread::hardware_concurrency());
+    return std::clamp(available, 1, 8);
 }
 
 TRAKJobProcessor::~TRAKJobProcessor()
@@ -225,12 +235,26 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
             Slot &target = bandSlots[band % inFlight];
             bool ok = false;
             try {
-                TRAKRasterSlice *slice = isCancelled() ? nullptr : rasterizer.rasterSliceAtOffset(band * bandHeight);
-                ok = slice && !rasterizer.hasFailed() && slice->bytesPerRow() >= width * 3;
-                if (ok) {
-                    target.rows.assign(slice->bytes(), slice->bytes() + slice->height() * slice->bytesPerRow());
-                    target.count = slice->height();
-                    target.bytesPerRow = slice->bytesPerRow();
+                // Straight into the slot where the document can; else through the painter.
+                auto direct = TRAKDocument::BandRendering::Unsupported;
+                const quint64 first = band * bandHeight;
+                const quint64 count = std::min(bandHeight, height - first);
+                if (!isCancelled() && !m_document->rasterProcessor()) {
+                    target.rows.resize(size_t(count * width * 3));
+                    direct = m_document->renderBandRGB(quint64(page), rasterizer.deviceTransformForOffset(first),
+                        width, count, target.rows.data(), width * 3);
+                    target.count = count;
+                    target.bytesPerRow = width * 3;
+                }
+                ok = direct == TRAKDocument::BandRendering::Rendered;
+                if (direct == TRAKDocument::BandRendering::Unsupported) {
+                    TRAKRasterSlice *slice = isCancelled() ? nullptr : rasterizer.rasterSliceAtOffset(first);
+                    ok = slice && !rasterizer.hasFailed() && slice->bytesPerRow() >= width * 3;
+                    if (ok) {
+                        target.rows.assign(slice->bytes(), slice->bytes() + slice->height() * slice->bytesPerRow());
+                        target.count = slice->height();
+                        target.bytesPerRow = slice->bytesPerRow();
+                    }
                 }
             } catch (const std::exception &) {
                 // A band that cannot be had (no memory for it) fails the page like one not drawn.

@@ -28,9 +28,9 @@ class TRAKJobProcessor : public TRAKJobProcessing
 public:
     static constexpr quint64 ProgressRowInterval = 60;
     // Rows of a band rendered beside others: small, so that the bands in flight stay small.
-    static constexpr quint64 ConcurrentBandHeight = 32;
+    static constexpr quint64 ConcurrentBandHeight = 128;
     // The bands being rendered at once stay within this many bytes.
-    static constexpr quint64 RenderingMemoryBudget = 12 * 1024 * 1024;
+    static constexpr quint64 RenderingMemoryBudget = 36 * 1024 * 1024;
 
     // Null without a document or a print info.
     static std::unique_ptr<TRAKJobProcessor> processorWithDocument(
