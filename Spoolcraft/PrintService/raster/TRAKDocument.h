@@ -50,6 +50,8 @@ public:
     virtual bool beginConcurrentRendering() { return false; }
     virtual void endConcurrentRendering() { }
 
+    // Whether renderBandRGB() may draw this document's bands (for some layouts at least).
+    virtual bool drawsBandsDirectly() const { return false; }
     enum class BandRendering { Unsupported, Rendered, Failed };
     // Draws `rows` rows of `width` pixels of page `pageIndex` straight into packed RGB rows
     // (white where the page is not), `toDevice` taking page points to band pixels. Unsupported

@@ -187,7 +187,8 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
 {
     const quint64 width = context->trakPrintContext()->InputWidth();
     const quint64 height = wholeJobPixels(context->imageablePageArea().height());
-    const quint64 bandHeight = ConcurrentBandHeight;
+    const bool direct = !m_document->rasterProcessor() && m_document->drawsBandsDirectly();
+    const quint64 bandHeight = direct ? DirectBandHeight : ConcurrentBandHeight;
     const quint64 bands = (height + bandHeight - 1) / bandHeight;
     // Each renderer holds a band in its bitmap, the PDF library's piece, its slice and a slot:
     // about 18 bytes a pixel. The budget bounds them on wide pages.

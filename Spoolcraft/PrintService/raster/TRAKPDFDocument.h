@@ -46,6 +46,7 @@ public:
     void renderPage(quint64 pageIndex, QPainter *context, unsigned contextType) override;
     // A page laid out without a turn or a mirror is rasterised straight into the band's rows:
     // nothing to composite, clear or convert in between.
+    bool drawsBandsDirectly() const override { return true; }
     BandRendering renderBandRGB(quint64 pageIndex, const QTransform &toDevice, quint64 width, quint64 rows,
         uint8_t *rgb, quint64 bytesPerRow) override;
 
