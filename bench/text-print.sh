@@ -3,7 +3,7 @@
 # device, the two run in turns (ours, theirs, ours, theirs, ...) on the same processors, so that a
 # machine whose speed drifts moves both alike. For every input and processor set it prints the
 # median of each side's wall time, CPU time (user + system), peak resident memory and output
-# bytes, then the median of the pair-by-pair ratios ours/Ghostscript (below 1: ours is faster,
+# bytes (MiB), then the median of the pair-by-pair ratios ours/Ghostscript (below 1: ours is faster,
 # cheaper, leaner or smaller). Every PCLm written by orvio-print is checked with qpdf --check.
 #
 # Inputs: the manuals and the photo of make-print-inputs.py, and real text manuals that Debian
@@ -114,8 +114,8 @@ compare() {
 }
 
 echo "== PCLm at 600 dpi on A4, $pairs pairs a case, medians (ours: $print)"
-printf '%-26s %-6s %3s | %-30s | %-30s | %s\n' "input" "cpus" "pp" "ours: wall s, cpu s, MiB, MB" \
-  "Ghostscript: wall, cpu, MiB, MB" "ours/Ghostscript: wall cpu peak bytes"
+printf '%-26s %-6s %3s | %-30s | %-30s | %s\n' "input" "cpus" "pp" "ours: wall s, cpu s, peak MiB, out MiB" \
+  "Ghostscript: wall, cpu, peak, out" "ours/Ghostscript: wall cpu peak bytes"
 for cpus in "${cpu_sets[@]}"; do
   for document in "${documents[@]}"; do
     compare "$(basename "$document")" "$cpus" "$document" "$document"

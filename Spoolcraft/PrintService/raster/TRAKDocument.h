@@ -56,8 +56,8 @@ public:
     // Draws `rows` rows of `width` pixels of page `pageIndex` straight into packed RGB rows
     // (white where the page is not), `toDevice` taking page points to band pixels. Unsupported
     // when only the painter's path can draw this band; Failed when the page cannot be drawn.
-    virtual BandRendering renderBandRGB(quint64 pageIndex, const QTransform &toDevice, quint64 width, quint64 rows,
-        uint8_t *rgb, quint64 bytesPerRow)
+    virtual BandRendering renderBandRGB(
+        quint64 pageIndex, const QTransform &toDevice, quint64 width, quint64 rows, uint8_t *rgb, quint64 bytesPerRow)
     {
         Q_UNUSED(pageIndex);
         Q_UNUSED(toDevice);

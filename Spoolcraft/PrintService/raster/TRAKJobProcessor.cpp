@@ -242,8 +242,8 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
                 const quint64 count = std::min(bandHeight, height - first);
                 if (!isCancelled() && !m_document->rasterProcessor()) {
                     target.rows.resize(size_t(count * width * 3));
-                    direct = m_document->renderBandRGB(quint64(page), rasterizer.deviceTransformForOffset(first),
-                        width, count, target.rows.data(), width * 3);
+                    direct = m_document->renderBandRGB(quint64(page), rasterizer.deviceTransformForOffset(first), width,
+                        count, target.rows.data(), width * 3);
                     target.count = count;
                     target.bytesPerRow = width * 3;
                 }

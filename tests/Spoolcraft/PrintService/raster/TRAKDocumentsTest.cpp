@@ -268,8 +268,8 @@ TEST_F(TRAKDocumentsTest, PDFBandsDrawnStraightIntoRowsMatchThePaintersBands)
     for (const quint64 offset : { quint64(0), quint64(145), quint64(330), quint64(1500), quint64(3400) }) {
         const quint64 rows = std::min<quint64>(128, quint64(area.height()) - offset);
         std::vector<uint8_t> direct(size_t(rows * width * 3), 0);
-        ASSERT_EQ(document.renderBandRGB(0, rasterizer.deviceTransformForOffset(offset), width, rows, direct.data(),
-                      width * 3),
+        ASSERT_EQ(document.renderBandRGB(
+                      0, rasterizer.deviceTransformForOffset(offset), width, rows, direct.data(), width * 3),
             TRAKDocument::BandRendering::Rendered)
             << offset;
 
@@ -289,7 +289,8 @@ TEST_F(TRAKDocumentsTest, PDFBandsDrawnStraightIntoRowsMatchThePaintersBands)
             const uint8_t *row = direct.data() + y * width * 3;
             for (quint64 x = 0; x < width; ++x) {
                 const QRgb want = painted[x];
-                differing += row[x * 3] != qRed(want) || row[x * 3 + 1] != qGreen(want) || row[x * 3 + 2] != qBlue(want);
+                differing
+                    += row[x * 3] != qRed(want) || row[x * 3 + 1] != qGreen(want) || row[x * 3 + 2] != qBlue(want);
                 inked += want != qRgb(255, 255, 255);
             }
         }
