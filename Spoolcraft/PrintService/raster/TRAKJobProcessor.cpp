@@ -193,7 +193,8 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
     // Each renderer holds a band in its bitmap, the PDF library's piece, its slice and a slot:
     // about 18 bytes a pixel. The budget bounds them on wide pages.
     const quint64 perRenderer = std::max<quint64>(width * bandHeight * 18, 1);
-    const quint64 affordable = std::max<quint64>(RenderingMemoryBudget / perRenderer, 1);
+    const quint64 budget = direct ? DirectRenderingMemoryBudget : RenderingMemoryBudget;
+    const quint64 affordable = std::max<quint64>(budget / perRenderer, 1);
     const int threads = int(std::min({ quint64(m_workerThreads), affordable, std::max<quint64>(bands, 1) }));
     // Band b goes to slot b % inFlight and is rendered only once band b - inFlight has been pushed:
     // at most this many bands exist at a time.

@@ -34,9 +34,11 @@ public:
     // page again for every band: bands of 32 rows spent more than half of a text page's time
     // doing that, and a direct band needs no painter bitmap or slice beside it.
     static constexpr quint64 DirectBandHeight = 128;
-    // The bands being rendered at once stay within this many bytes (two renderers of an A4 band
-    // at 600 dpi: the whole job stays within 64 MiB).
-    static constexpr quint64 RenderingMemoryBudget = 24 * 1024 * 1024;
+    // The bands being rendered at once stay within this many bytes.
+    static constexpr quint64 RenderingMemoryBudget = 12 * 1024 * 1024;
+    // The same for direct bands: two renderers of an A4 band at 600 dpi, and the whole job stays
+    // within 64 MiB.
+    static constexpr quint64 DirectRenderingMemoryBudget = 24 * 1024 * 1024;
 
     // Null without a document or a print info.
     static std::unique_ptr<TRAKJobProcessor> processorWithDocument(
