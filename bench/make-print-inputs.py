@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the raster-print benchmark's inputs into a folder: a 10-page A4 PDF of vector shapes and
-text, an A4-proportioned photo as PNG, and the same photo wrapped in a one-page PDF (for printers
-that take only PDF input).
+text, two text manuals (24 Letter pages and 17 pages of an odd size: headings, body text, code in a
+fixed-width face, ruled tables and small print, as documentation ships), an A4-proportioned photo as
+PNG, and the same photo wrapped in a one-page PDF (for printers that take only PDF input).
 
 Usage: make-print-inputs.py FOLDER"""
 import math
@@ -56,6 +57,68 @@ def document_pdf(pages=10):
     return pdf(objects)
 
 
+WORDS = ("the printer reads each strip of the page as it comes and lays it down before the next one "
+         "arrives so that memory follows the band and not the page while the options below decide "
+         "how a job is queued converted and sent").split()
+
+
+def manual_pdf(pages, width, height):
+    """Pages of documentation: a heading, paragraphs, a code block, a ruled table, a footer."""
+    # Objects: 1 catalog, 2 pages, 3-6 fonts, then a page and its compressed content per page.
+    fonts = [b"Times-Roman", b"Helvetica-Bold", b"Courier", b"Times-Italic"]
+    kids = " ".join("%d 0 R" % (7 + 2 * i) for i in range(pages)).encode()
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [" + kids + b"] /Count %d >>" % pages]
+    for name in fonts:
+        objects.append(b"<< /Type /Font /Subtype /Type1 /BaseFont /" + name
+                       + b" /Encoding /WinAnsiEncoding >>")
+    font_resources = b" ".join(b"/F%d %d 0 R" % (i + 1, 3 + i) for i in range(len(fonts)))
+    left, right = 72, width - 72
+    for i in range(pages):
+        ops = []
+        y = height - 72
+        ops.append("BT /F2 14 Tf %d %.1f Td (%d  Chapter %d: queues and strips) Tj ET" % (left, y, i + 1, i + 1))
+        y -= 8
+        ops.append("0.4 w %d %.1f m %d %.1f l S" % (left, y, right, y))
+        y -= 20
+        k = i * 7
+        for paragraph in range(4):
+            for line in range(7 if paragraph % 2 else 5):
+                words = [WORDS[(k + n) % len(WORDS)] for n in range(13)]
+                k += 5
+                ops.append("BT /F1 10 Tf %d %.1f Td (%s) Tj ET" % (left, y, " ".join(words)))
+                y -= 12.5
+            if paragraph == 1:
+                # A code listing in small fixed-width type on a light grey ground.
+                ops.append("0.93 g %d %.1f %d 66 re f 0 g" % (left - 4, y - 58, right - left + 8))
+                for line in range(6):
+                    ops.append("BT /F3 8 Tf %d %.1f Td (    strip_height = %d; /* rows per strip %d */) Tj ET"
+                               % (left + 6, y - 2, 16 + line, line + i))
+                    y -= 10
+                y -= 14
+            y -= 8
+        # A ruled table: a header row in bold, hairline rules between rows.
+        columns = [left, left + 120, left + 260, right]
+        ops.append("0.6 w %d %.1f m %d %.1f l S" % (left, y, right, y))
+        for row in range(7):
+            face = "/F2 9" if row == 0 else "/F1 9"
+            for c in range(3):
+                text = ("option", "default", "meaning")[c] if row == 0 else "%s-%d" % (WORDS[(row * 3 + c + i) % len(WORDS)], row)
+                ops.append("BT %s Tf %d %.1f Td (%s) Tj ET" % (face, columns[c] + 4, y - 11, text))
+            y -= 15
+            ops.append("0.2 w %d %.1f m %d %.1f l S" % (left, y, right, y))
+        for x in columns:
+            ops.append("0.2 w %d %.1f m %d %.1f l S" % (x, y, x, y + 105))
+        # Footer in small italic type.
+        ops.append("0.4 w %d 56 m %d 56 l S" % (left, right))
+        ops.append("BT /F4 7 Tf %d 44 Td (Printing manual, revision 3 - page %d of %d) Tj ET" % (left, i + 1, pages))
+        content = zlib.compress("\n".join(ops).encode(), 9)
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Contents %d 0 R "
+                       b"/Resources << /Font << " % (width, height, 8 + 2 * i) + font_resources + b" >> >> >>")
+        objects.append(stream(content, b"/Filter /FlateDecode"))
+    return pdf(objects)
+
+
 def photo_pixels(width, height):
     rows = []
     for y in range(height):
@@ -91,6 +154,8 @@ def main():
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "document.pdf").write_bytes(document_pdf())
+    (folder / "manual-letter.pdf").write_bytes(manual_pdf(24, 612, 792))
+    (folder / "manual-odd.pdf").write_bytes(manual_pdf(17, 609.7, 789.0))
     # 8 megapixels in A4 proportions, larger than the enhancement limit like most camera photos.
     width, height = 2480, 3508
     rows = photo_pixels(width, height)

@@ -4,6 +4,7 @@
 
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
+#include <QtGui/QTransform>
 
 #include <optional>
 
@@ -51,4 +52,22 @@ public:
     // endConcurrentRendering(); no by default.
     virtual bool beginConcurrentRendering() { return false; }
     virtual void endConcurrentRendering() { }
+
+    // Whether renderBandRGB() may draw this document's bands (for some layouts at least).
+    virtual bool drawsBandsDirectly() const { return false; }
+    enum class BandRendering { Unsupported, Rendered, Failed };
+    // Draws `rows` rows of `width` pixels of page `pageIndex` straight into packed RGB rows
+    // (white where the page is not), `toDevice` taking page points to band pixels. Unsupported
+    // when only the painter's path can draw this band; Failed when the page cannot be drawn.
+    virtual BandRendering renderBandRGB(
+        quint64 pageIndex, const QTransform &toDevice, quint64 width, quint64 rows, uint8_t *rgb, quint64 bytesPerRow)
+    {
+        Q_UNUSED(pageIndex);
+        Q_UNUSED(toDevice);
+        Q_UNUSED(width);
+        Q_UNUSED(rows);
+        Q_UNUSED(rgb);
+        Q_UNUSED(bytesPerRow);
+        return BandRendering::Unsupported;
+    }
 };

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -60,7 +61,16 @@ TRAKJobProcessor::TRAKJobProcessor(std::shared_ptr<TRAKDocument> document, GBPri
 
 int TRAKJobProcessor::defaultWorkerThreads()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    // The processors this process may run on, not those the machine has: pinned to two of
+    // eight, eight renderers would only take turns on two.
+    int available = 0;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        available = CPU_COUNT(&allowed);
+    if (available <= 0)
+        available = int(std::thread::hardware_concurrency());
+    return std::clamp(available, 1, 8);
 }
 
 TRAKJobProcessor::~TRAKJobProcessor()
@@ -177,12 +187,14 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
 {
     const quint64 width = context->trakPrintContext()->InputWidth();
     const quint64 height = wholeJobPixels(context->imageablePageArea().height());
-    const quint64 bandHeight = ConcurrentBandHeight;
+    const bool direct = !m_document->rasterProcessor() && m_document->drawsBandsDirectly();
+    const quint64 bandHeight = direct ? DirectBandHeight : ConcurrentBandHeight;
     const quint64 bands = (height + bandHeight - 1) / bandHeight;
     // Each renderer holds a band in its bitmap, the PDF library's piece, its slice and a slot:
     // about 18 bytes a pixel. The budget bounds them on wide pages.
     const quint64 perRenderer = std::max<quint64>(width * bandHeight * 18, 1);
-    const quint64 affordable = std::max<quint64>(RenderingMemoryBudget / perRenderer, 1);
+    const quint64 budget = direct ? DirectRenderingMemoryBudget : RenderingMemoryBudget;
+    const quint64 affordable = std::max<quint64>(budget / perRenderer, 1);
     const int threads = int(std::min({ quint64(m_workerThreads), affordable, std::max<quint64>(bands, 1) }));
     // Band b goes to slot b % inFlight and is rendered only once band b - inFlight has been pushed:
     // at most this many bands exist at a time.
@@ -225,12 +237,26 @@ bool TRAKJobProcessor::processPageConcurrently(int page, TRAKPrintContext *conte
             Slot &target = bandSlots[band % inFlight];
             bool ok = false;
             try {
-                TRAKRasterSlice *slice = isCancelled() ? nullptr : rasterizer.rasterSliceAtOffset(band * bandHeight);
-                ok = slice && !rasterizer.hasFailed() && slice->bytesPerRow() >= width * 3;
-                if (ok) {
-                    target.rows.assign(slice->bytes(), slice->bytes() + slice->height() * slice->bytesPerRow());
-                    target.count = slice->height();
-                    target.bytesPerRow = slice->bytesPerRow();
+                // Straight into the slot where the document can; else through the painter.
+                auto direct = TRAKDocument::BandRendering::Unsupported;
+                const quint64 first = band * bandHeight;
+                const quint64 count = std::min(bandHeight, height - first);
+                if (!isCancelled() && !m_document->rasterProcessor()) {
+                    target.rows.resize(size_t(count * width * 3));
+                    direct = m_document->renderBandRGB(quint64(page), rasterizer.deviceTransformForOffset(first), width,
+                        count, target.rows.data(), width * 3);
+                    target.count = count;
+                    target.bytesPerRow = width * 3;
+                }
+                ok = direct == TRAKDocument::BandRendering::Rendered;
+                if (direct == TRAKDocument::BandRendering::Unsupported) {
+                    TRAKRasterSlice *slice = isCancelled() ? nullptr : rasterizer.rasterSliceAtOffset(first);
+                    ok = slice && !rasterizer.hasFailed() && slice->bytesPerRow() >= width * 3;
+                    if (ok) {
+                        target.rows.assign(slice->bytes(), slice->bytes() + slice->height() * slice->bytesPerRow());
+                        target.count = slice->height();
+                        target.bytesPerRow = slice->bytesPerRow();
+                    }
                 }
             } catch (const std::exception &) {
                 // A band that cannot be had (no memory for it) fails the page like one not drawn.

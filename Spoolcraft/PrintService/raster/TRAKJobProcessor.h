@@ -27,10 +27,18 @@ class TRAKJobProcessor : public TRAKJobProcessing
 {
 public:
     static constexpr quint64 ProgressRowInterval = 60;
-    // Rows of a band rendered beside others: small, so that the bands in flight stay small.
+    // Rows of a band rendered beside others through the painter: small, so that the bands in
+    // flight stay small.
     static constexpr quint64 ConcurrentBandHeight = 32;
+    // Rows of a band a document draws straight into its rows. The PDF library reads the whole
+    // page again for every band: bands of 32 rows spent more than half of a text page's time
+    // doing that, and a direct band needs no painter bitmap or slice beside it.
+    static constexpr quint64 DirectBandHeight = 128;
     // The bands being rendered at once stay within this many bytes.
     static constexpr quint64 RenderingMemoryBudget = 12 * 1024 * 1024;
+    // The same for direct bands: two renderers of an A4 band at 600 dpi, and the whole job stays
+    // within 64 MiB.
+    static constexpr quint64 DirectRenderingMemoryBudget = 24 * 1024 * 1024;
 
     // Null without a document or a print info.
     static std::unique_ptr<TRAKJobProcessor> processorWithDocument(

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,7 +76,7 @@ class TRAKPDFDocument::BandRenderer
 public:
     // Reads the file the document opened, through a descriptor of its own; null when it cannot
     // be read.
-    static std::unique_ptr<BandRenderer> open(int openedFile)
+    static std::unique_ptr<BandRenderer> open(int openedFile, bool packedRGB)
     {
         // The PDF library's settings exist while any of its documents does.
         if (!globalParams || openedFile < 0)
@@ -95,7 +97,10 @@ public:
             return nullptr;
         SplashColor paper;
         paper[0] = paper[1] = paper[2] = paper[3] = 0xFF;
-        renderer->m_output = std::make_unique<BandOutputDevice>(splashModeXBGR8, 4, false, paper, true);
+        renderer->m_packedRGB = packedRGB;
+        // Packed rows are copied as they stand, so they carry no row padding.
+        renderer->m_output = packedRGB ? std::make_unique<BandOutputDevice>(splashModeRGB8, 1, false, paper, true)
+                                       : std::make_unique<BandOutputDevice>(splashModeXBGR8, 4, false, paper, true);
         // At printer resolutions edges need no smoothing: hard edges print as sharp and pack far
         // tighter than grey fringes.
         renderer->m_output->setFontAntialias(false);
@@ -117,12 +122,24 @@ public:
         return turn == 90 || turn == 270 ? crop.transposed() : crop;
     }
 
-    // The piece of the page at the given resolution; valid until the next call.
-    QImage render(int pageIndex, double xDPI, double yDPI, int x, int y, int w, int h)
+    bool isPackedRGB() const { return m_packedRGB; }
+
+    // The piece of the page at the given resolution, in the renderer's pixels; valid until the
+    // next call. Null when nothing of the asked size came out.
+    SplashBitmap *renderPiece(int pageIndex, double xDPI, double yDPI, int x, int y, int w, int h)
     {
         m_document->displayPageSlice(m_output.get(), pageIndex + 1, xDPI, yDPI, 0, false, true, false, x, y, w, h);
         SplashBitmap *bitmap = m_output->getBitmap();
-        if (!bitmap || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0)
+        if (!bitmap || bitmap->getWidth() != w || bitmap->getHeight() != h || !bitmap->getDataPtr())
+            return nullptr;
+        return bitmap;
+    }
+
+    // The piece as the painter's 32-bit pixels.
+    QImage render(int pageIndex, double xDPI, double yDPI, int x, int y, int w, int h)
+    {
+        SplashBitmap *bitmap = renderPiece(pageIndex, xDPI, yDPI, x, y, w, h);
+        if (!bitmap)
             return {};
         return QImage(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(), bitmap->getRowSize(),
             QImage::Format_RGB32);
@@ -135,6 +152,7 @@ private:
     std::unique_ptr<GooFile> m_file;
     std::unique_ptr<PDFDoc> m_document;
     std::unique_ptr<SplashOutputDev> m_output;
+    bool m_packedRGB = false;
 };
 
 std::shared_ptr<TRAKPDFDocument> TRAKPDFDocument::documentWithPrintableContent(
@@ -213,20 +231,22 @@ void TRAKPDFDocument::endConcurrentRendering()
         m_bandRenderers.resize(1);
 }
 
-std::unique_ptr<TRAKPDFDocument::BandRenderer> TRAKPDFDocument::takeBandRenderer()
+std::unique_ptr<TRAKPDFDocument::BandRenderer> TRAKPDFDocument::takeBandRenderer(bool packedRGB)
 {
     {
         std::lock_guard<std::mutex> lock(m_renderingMutex);
-        if (!m_bandRenderers.empty()) {
-            std::unique_ptr<BandRenderer> renderer = std::move(m_bandRenderers.back());
-            m_bandRenderers.pop_back();
-            return renderer;
+        for (auto it = m_bandRenderers.rbegin(); it != m_bandRenderers.rend(); ++it) {
+            if ((*it)->isPackedRGB() == packedRGB) {
+                std::unique_ptr<BandRenderer> renderer = std::move(*it);
+                m_bandRenderers.erase(std::next(it).base());
+                return renderer;
+            }
         }
     }
     // The main document opened first keeps the library's settings alive.
     if (!PDFDocument())
         return nullptr;
-    return BandRenderer::open(openedFileDescriptor());
+    return BandRenderer::open(openedFileDescriptor(), packedRGB);
 }
 
 void TRAKPDFDocument::returnBandRenderer(std::unique_ptr<BandRenderer> renderer)
@@ -251,7 +271,7 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
         return;
     }
     // Each band takes a renderer of its own and gives it back.
-    std::unique_ptr<BandRenderer> renderer = takeBandRenderer();
+    std::unique_ptr<BandRenderer> renderer = takeBandRenderer(false);
     const auto giveBack = qScopeGuard([&] {
         if (renderer)
             returnBandRenderer(std::move(renderer));
@@ -301,4 +321,66 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
     context->setRenderHint(QPainter::SmoothPixmapTransform, false);
     context->drawImage(QPointF(0, 0), piece);
     context->restore();
+}
+
+TRAKDocument::BandRendering TRAKPDFDocument::renderBandRGB(
+    quint64 pageIndex, const QTransform &toDevice, quint64 width, quint64 rows, uint8_t *rgb, quint64 bytesPerRow)
+{
+    if (!rgb || width == 0 || rows == 0 || bytesPerRow < width * 3 || width > 1000000 || rows > 1000000)
+        return BandRendering::Failed;
+    if (pageIndex >= pageCount())
+        return BandRendering::Failed;
+    // The file the document opened, written over since, would print other pages or none.
+    if (!isOpenedFileUnchanged())
+        return BandRendering::Failed;
+    std::unique_ptr<BandRenderer> renderer = takeBandRenderer(true);
+    const auto giveBack = qScopeGuard([&] {
+        if (renderer)
+            returnBandRenderer(std::move(renderer));
+    });
+    if (!renderer)
+        return BandRendering::Failed;
+    const QSizeF size = renderer->pageSize(int(pageIndex));
+    if (size.isEmpty())
+        return BandRendering::Failed;
+    const QTransform m = renderingTransformForPageSize(size) * toDevice;
+    // Only a scale and a shift map page pixels onto band pixels one to one.
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0))
+        return BandRendering::Unsupported;
+    const double sx = m.m11(), sy = m.m22();
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(m.dx()) || !std::isfinite(m.dy())
+        || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7)
+        return BandRendering::Unsupported;
+    // Page pixel (x, y) lands on band pixel (x + ox, y + oy), as the painter places a piece.
+    const qint64 ox = qRound64(m.dx()), oy = qRound64(m.dy());
+    const qint64 pageWidth = qint64(std::ceil(size.width() * sx)), pageHeight = qint64(std::ceil(size.height() * sy));
+    const qint64 x0 = std::max<qint64>(0, -ox), x1 = std::min<qint64>(pageWidth, qint64(width) - ox);
+    const qint64 y0 = std::max<qint64>(0, -oy), y1 = std::min<qint64>(pageHeight, qint64(rows) - oy);
+    const auto whiteRows = [&](qint64 from, qint64 to) {
+        for (qint64 r = std::max<qint64>(from, 0); r < std::min<qint64>(to, qint64(rows)); ++r)
+            std::memset(rgb + r * qint64(bytesPerRow), 0xFF, size_t(width * 3));
+    };
+    if (x1 <= x0 || y1 <= y0) {
+        whiteRows(0, qint64(rows));
+        return BandRendering::Rendered;
+    }
+    const int w = int(x1 - x0), h = int(y1 - y0);
+    if (double(w) * double(h) > MaximumPiecePixels)
+        return BandRendering::Unsupported;
+    SplashBitmap *piece = renderer->renderPiece(int(pageIndex), 72.0 * sx, 72.0 * sy, int(x0), int(y0), w, h);
+    if (!piece || piece->getRowSize() < w * 3)
+        return BandRendering::Failed;
+    const qint64 top = y0 + oy, left = x0 + ox;
+    whiteRows(0, top);
+    whiteRows(top + h, qint64(rows));
+    const size_t leftBytes = size_t(left) * 3, pieceBytes = size_t(w) * 3;
+    const size_t rightBytes = size_t(width * 3) - leftBytes - pieceBytes;
+    const SplashColorPtr source = piece->getDataPtr();
+    for (int r = 0; r < h; ++r) {
+        uint8_t *row = rgb + (top + r) * qint64(bytesPerRow);
+        std::memset(row, 0xFF, leftBytes);
+        std::memcpy(row + leftBytes, source + qint64(r) * piece->getRowSize(), pieceBytes);
+        std::memset(row + leftBytes + pieceBytes, 0xFF, rightBytes);
+    }
+    return BandRendering::Rendered;
 }

@@ -46,13 +46,19 @@ public:
 
     using GBPDFDocument::renderPage;
     void renderPage(quint64 pageIndex, QPainter *context, unsigned contextType) override;
+    // A page laid out without a turn or a mirror is rasterised straight into the band's rows:
+    // nothing to composite, clear or convert in between.
+    bool drawsBandsDirectly() const override { return true; }
+    BandRendering renderBandRGB(quint64 pageIndex, const QTransform &toDevice, quint64 width, quint64 rows,
+        uint8_t *rgb, quint64 bytesPerRow) override;
 
     // The file opened for rendering bands, with its rasteriser: fonts are loaded once, not once
     // a band.
     class BandRenderer;
 
 private:
-    std::unique_ptr<BandRenderer> takeBandRenderer();
+    // A renderer of packed RGB rows, or of the painter's 32-bit pixels.
+    std::unique_ptr<BandRenderer> takeBandRenderer(bool packedRGB);
     void returnBandRenderer(std::unique_ptr<BandRenderer> renderer);
 
     std::shared_ptr<GBFilePrintableContent> m_PDFPrintableContent;

@@ -27,6 +27,8 @@ public:
     quint64 height() const { return m_height; }
     void setEffectiveHeight(quint64 height);
     quint64 bytesPerRow() const { return m_bytesPerRow; }
+    // Rows the slice was made for.
+    quint64 capacityRows() const { return m_capacityRows; }
     const uint8_t *bytes() const { return reinterpret_cast<const uint8_t *>(m_storage.constData()); }
     QByteArray &mutableData() { return m_storage; }
     quint64 pixelsNumber() const { return m_height * m_bytesPerRow / 3; }

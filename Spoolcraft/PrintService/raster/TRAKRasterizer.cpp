@@ -35,13 +35,31 @@ quint64 TRAKRasterizer::rowsLeftToRender() const
     return m_currentRenderingOffset >= height ? 0 : height - m_currentRenderingOffset;
 }
 
+QSize TRAKRasterizer::bandSize() const
+{
+    if (!m_document || !m_document->rasterBander())
+        return {};
+    const quint64 width = wholeRasterPixels(m_imageableArea.width());
+    const quint64 band = m_bandHeight > 0 ? m_bandHeight : m_document->rasterBander()->bandHeight();
+    if (width == 0 || band == 0 || width > 1000000 || band > 1000000)
+        return {};
+    return QSize(int(width), int(band));
+}
+
+QTransform TRAKRasterizer::deviceTransformForOffset(quint64 offset) const
+{
+    // As the painter composes them: the scale to output pixels first, then the extra transform,
+    // then the shift that brings page row `offset` to band row 0.
+    return QTransform::fromScale(m_outputDPI.width() / 72.0, m_outputDPI.height() / 72.0) * m_extraContentTransform
+        * QTransform::fromTranslate(0, -double(offset));
+}
+
 TRAKBitmapContext *TRAKRasterizer::bitmapContext()
 {
-    if (!m_bitmapContext && !m_failed && m_document && m_document->rasterBander()) {
-        const quint64 width = wholeRasterPixels(m_imageableArea.width());
-        const quint64 band = m_bandHeight > 0 ? m_bandHeight : m_document->rasterBander()->bandHeight();
-        if (width > 0 && band > 0 && width <= 1000000 && band <= 1000000)
-            m_bitmapContext = TRAKBitmapContext::bitmapContextWithSize(QSize(int(width), int(band)));
+    if (!m_bitmapContext && !m_failed) {
+        const QSize size = bandSize();
+        if (!size.isEmpty())
+            m_bitmapContext = TRAKBitmapContext::bitmapContextWithSize(size);
         m_failed = !m_bitmapContext;
     }
     return m_bitmapContext.get();
@@ -49,10 +67,11 @@ TRAKBitmapContext *TRAKRasterizer::bitmapContext()
 
 TRAKRasterSlice *TRAKRasterizer::cachedRGBSlice()
 {
-    if (!m_cachedRGBSlice) {
-        if (TRAKBitmapContext *bitmap = bitmapContext())
-            m_cachedRGBSlice = TRAKRasterSlice::sliceWithHeight(
-                quint64(bitmap->size().height()), quint64(bitmap->size().width()) * 3);
+    if (!m_cachedRGBSlice && !m_failed) {
+        // Sized like the bitmap, which a band drawn straight into the slice never needs.
+        const QSize size = bandSize();
+        if (!size.isEmpty())
+            m_cachedRGBSlice = TRAKRasterSlice::sliceWithHeight(quint64(size.height()), quint64(size.width()) * 3);
         m_failed = !m_cachedRGBSlice;
     }
     return m_cachedRGBSlice.get();
@@ -68,9 +87,28 @@ TRAKRasterSlice *TRAKRasterizer::sliceWithOffset(quint64 offset)
     const quint64 left = rowsLeftToRender();
     if (left == 0)
         return nullptr;
-    TRAKBitmapContext *bitmap = bitmapContext();
     TRAKRasterSlice *slice = cachedRGBSlice();
-    if (!bitmap || !slice)
+    if (!slice)
+        return nullptr;
+    if (!m_document->rasterProcessor()) {
+        const quint64 bandHeight = slice->capacityRows();
+        const quint64 rows = std::min(left, bandHeight);
+        const quint64 width = slice->bytesPerRow() / 3;
+        switch (m_document->renderBandRGB(m_pageIndex, deviceTransformForOffset(offset), width, rows,
+            reinterpret_cast<uint8_t *>(slice->mutableData().data()), slice->bytesPerRow())) {
+        case TRAKDocument::BandRendering::Rendered:
+            slice->setEffectiveHeight(rows);
+            m_currentRenderingOffset = offset + bandHeight;
+            return slice;
+        case TRAKDocument::BandRendering::Failed:
+            m_failed = true;
+            return nullptr;
+        case TRAKDocument::BandRendering::Unsupported:
+            break;
+        }
+    }
+    TRAKBitmapContext *bitmap = bitmapContext();
+    if (!bitmap)
         return nullptr;
     // A processor works on the bitmap's own layout; without one the painter's is packed as it is.
     // Rendering may let the processor go (a small image is enlarged once instead): ask again after.

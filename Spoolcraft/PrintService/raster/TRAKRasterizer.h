@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QSize>
 #include <QtCore/QSizeF>
 #include <QtGui/QTransform>
 
@@ -45,6 +46,10 @@ public:
     // The band's bitmap or slice could not be made: the page cannot be rendered.
     bool hasFailed() const { return m_failed; }
 
+    // Page points to band pixels for the band that starts at page row `offset`.
+    QTransform deviceTransformForOffset(quint64 offset) const;
+    // Width and rows of a band; empty when the page cannot have one.
+    QSize bandSize() const;
     TRAKBitmapContext *bitmapContext();
     TRAKRasterSlice *cachedRGBSlice();
 

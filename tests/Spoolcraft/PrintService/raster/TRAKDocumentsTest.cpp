@@ -11,6 +11,7 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
@@ -213,6 +214,115 @@ TEST_F(TRAKDocumentsTest, PDFPagesRenderedInBandsLandTurnedWhereTheLayoutPutsThe
     // The back side's half turn on top: the corner at the top right.
     page = render(QTransform(-1, 0, 0, -1, 400, 600));
     EXPECT_EQ(colours(page, { { 190, 10 }, { 10, 290 } }), "RB");
+}
+
+TEST_F(TRAKDocumentsTest, PDFBandsDrawnStraightIntoRowsMatchThePaintersBands)
+{
+    // Text, thin rules, a grey box and a picture on a Letter page, fitted to A4: the fit leaves
+    // the page at a fractional offset, and bands at any row meet it.
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
+    const QString path = dir.filePath("letter.pdf");
+    {
+        // Written by hand: the fonts are the PDF library's own, no font system is needed.
+        QByteArray content = "0.8 g 50 700 100 40 re f 0 g 0.3 w\n";
+        for (int i = 0; i < 20; ++i)
+            content += QByteArray("40 ") + QByteArray::number(660 - i * 17.3) + " m 570 "
+                + QByteArray::number(660 - i * 17.3) + " l S\n";
+        content += "BT /F1 7 Tf 60 680 Td (Small type on a rule, fitted to another paper) Tj ET\n"
+                   "BT /F2 14 Tf 60 740 Td (A heading) Tj ET\n"
+                   "q 200 0 0 150 300 100 cm BI /W 4 /H 3 /CS /RGB /BPC 8 ID\n";
+        for (int i = 0; i < 12; ++i)
+            content += char(i * 20), content += char(255 - i * 20), content += char(128);
+        content += "\nEI Q\n";
+        const QList<QByteArray> objects = {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+            "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+        };
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            offsets << pdf.size();
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype table = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+            + QByteArray::number(table) + "\n%%EOF\n";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(pdf), pdf.size());
+    }
+    TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+    ASSERT_EQ(document.pageCount(), 1u);
+    document.setPageSize(QSizeF(595, 842));
+
+    // 300 dpi over A4: 2479 x 3508 band pixels.
+    const QSizeF area(2479, 3508);
+    TRAKRasterizer rasterizer(&document, QSizeF(300, 300), area, 0);
+    const quint64 width = quint64(area.width());
+    // White above the fitted page, across its top edge, the heading, the middle, below the page.
+    for (const quint64 offset : { quint64(0), quint64(145), quint64(330), quint64(1500), quint64(3400) }) {
+        const quint64 rows = std::min<quint64>(128, quint64(area.height()) - offset);
+        std::vector<uint8_t> direct(size_t(rows * width * 3), 0);
+        ASSERT_EQ(document.renderBandRGB(
+                      0, rasterizer.deviceTransformForOffset(offset), width, rows, direct.data(), width * 3),
+            TRAKDocument::BandRendering::Rendered)
+            << offset;
+
+        // The same band through the painter: white, then the page drawn on it.
+        QImage band(int(width), int(rows), QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::white);
+        {
+            QPainter painter(&band);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setWorldTransform(rasterizer.deviceTransformForOffset(offset));
+            document.renderPage(0, &painter, GBContentRendering::BitmapContext);
+        }
+        qsizetype differing = 0, inked = 0;
+        for (quint64 y = 0; y < rows; ++y) {
+            const QRgb *painted = reinterpret_cast<const QRgb *>(band.constScanLine(int(y)));
+            const uint8_t *row = direct.data() + y * width * 3;
+            for (quint64 x = 0; x < width; ++x) {
+                const QRgb want = painted[x];
+                differing
+                    += row[x * 3] != qRed(want) || row[x * 3 + 1] != qGreen(want) || row[x * 3 + 2] != qBlue(want);
+                inked += want != qRgb(255, 255, 255);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "band at row " << offset;
+        // Not two blank bands that would match anything.
+        if (offset == 330 || offset == 1500) {
+            EXPECT_GT(inked, 0) << "band at row " << offset;
+        }
+    }
+}
+
+TEST_F(TRAKDocumentsTest, APDFBandThatCannotBeDrawnFailsThePageInsteadOfPrintingWhite)
+{
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
+    const QString path = dir.filePath("gone.pdf");
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 100, 100), Qt::black);
+    }
+    TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+    ASSERT_EQ(document.pageCount(), 1u);
+    document.setPageSize(QSizeF(595, 842));
+    // The document is open; the file its bands would read is not there any more.
+    ASSERT_TRUE(QFile::remove(path));
+    TRAKRasterizer rasterizer(&document, QSizeF(72, 72), QSizeF(595, 842), 0);
+    EXPECT_EQ(rasterizer.nextRasterSlice(), nullptr);
+    EXPECT_TRUE(rasterizer.hasFailed());
 }
 
 TEST_F(TRAKDocumentsTest, ListDocumentsCountPageChangesAndKeepTheJobsPrintInfo)

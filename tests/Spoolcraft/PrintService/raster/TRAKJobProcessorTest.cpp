@@ -27,6 +27,8 @@
 #include <optional>
 #include <thread>
 
+#include <sched.h>
+
 namespace {
 
 // Pages filled with one colour each; a hook sees every band drawn.
@@ -430,6 +432,26 @@ QByteArray printPdfToFamily(
 }
 
 } // namespace
+
+TEST(TRAKJobProcessorThreads, WorkersFollowTheProcessorsTheProcessMayUse)
+{
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &before))
+        ++first;
+    ASSERT_LT(first, CPU_SETSIZE);
+    // This thread alone pinned to one processor: one worker, whatever the machine has.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const int pinned = TRAKJobProcessor::defaultWorkerThreads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+    EXPECT_EQ(pinned, 1);
+    EXPECT_EQ(TRAKJobProcessor::defaultWorkerThreads(), std::clamp(CPU_COUNT(&before), 1, 8));
+}
 
 TEST(TRAKJobProcessorThreads, BandsRenderedAtOnceMakeThePageOneThreadMakes)
 {

@@ -181,11 +181,11 @@ size_t RunLengthBound(size_t n)
 }
 
 // The deflate level of strips; the generator is not told what the page holds, so one level
-// serves all. Measured at 600 dpi on a 10-page text document and an A4 photo: 6 leaves text
-// pages about a tenth larger than common PCLm writers make them, 8 packs them below that for
-// about half as much more compression time; 7 gains half of that, and photos gain nothing
-// below 10, which takes three times as long (12 five times as long again on text).
-constexpr int kStripDeflateLevel = 8;
+// serves all. Measured at 600 dpi: on a 36-page text manual 7 takes about 28 % less of the whole
+// job's processor time than 8 for strips about 5 % larger, while 6 saves only 3 % more for
+// another 5 %; photos pack the same at 6, 7 and 8 and gain nothing below 10, which takes three
+// times as long. On two processors compression was more than half of a text page's work at 8.
+constexpr int kStripDeflateLevel = 7;
 
 struct CompressorDeleter
 {
