@@ -318,8 +318,12 @@ TEST_F(TRAKDocumentsTest, APDFBandThatCannotBeDrawnFailsThePageInsteadOfPrinting
     TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
     ASSERT_EQ(document.pageCount(), 1u);
     document.setPageSize(QSizeF(595, 842));
-    // The document is open; the file its bands would read is not there any more.
-    ASSERT_TRUE(QFile::remove(path));
+    // The document is open; the file its bands read is written over in place.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a document any more");
+    }
     TRAKRasterizer rasterizer(&document, QSizeF(72, 72), QSizeF(595, 842), 0);
     EXPECT_EQ(rasterizer.nextRasterSlice(), nullptr);
     EXPECT_TRUE(rasterizer.hasFailed());
