@@ -689,7 +689,7 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
     else
         screen = std::make_shared<KRiPhoneTabSelectionViewController>(QList<KRDocumentInfoPtr> { document });
     if (tablet)
-        window.setRootViewController(screen);
+        showRoot(window, screen);
     else
         showRoot(window, std::make_shared<NavigationController>(screen));
     waitForWebDocument([] { return true; });
@@ -819,4 +819,5 @@ void registerPreviewPreviews()
     registry.add(QStringLiteral("preview"), demo::webDocumentScreenNames(), &demo::showWebDocumentScreen);
     registry.add(QStringLiteral("preview"), demo::tabSelectionScreenNames(), &demo::showTabSelectionScreen);
     registry.add(QStringLiteral("preview"), demo::tabletPreviewScreenNames(), &demo::showTabletPreviewScreen);
+    registry.setTabletOnly(demo::tabletPreviewScreenNames());
 }
