@@ -261,8 +261,11 @@ View *KREmailMessagesViewController::actionBar()
     // The load row's cell, made without a table, behind the line.
     const auto load = loadSection();
     for (View *child : m_actionBar->subviews())
-        if (child->tag() == ActionBarRowTag)
+        if (child->tag() == ActionBarRowTag) {
+            // The bar's own copy of the row.
             child->removeFromSuperview();
+            child->deleteLater();
+        }
     if (TableViewCell *row = load->numberOfRows() > 0 ? load->cellForRowIndex(0, nullptr) : nullptr) {
         row->setTag(ActionBarRowTag);
         row->setFrame(m_actionBar->bounds());
