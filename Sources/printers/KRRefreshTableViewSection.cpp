@@ -32,23 +32,10 @@ KRRefreshCell *KRRefreshTableViewSection::refreshCell()
     return qobject_cast<KRRefreshCell *>(cells().first());
 }
 
-platform::ui::TableViewCell *KRRefreshTableViewSection::cellForRowIndex(quint64, platform::ui::TableView *tableView)
+platform::ui::TableViewCell *KRRefreshTableViewSection::cellForRowIndex(quint64, platform::ui::TableView *)
 {
     update();
-    KRRefreshCell *shown = refreshCell();
-    if (tableView)
-        return shown;
-    // Asked without a table (a bar that carries the row beside the list): a cell of the caller's
-    // own in the same state, as one cell cannot be in two places.
-    auto *row = new KRRefreshCell(shown->style(), QString());
-    row->setStringForActiveState(shown->stringForActiveState());
-    row->setStringForInactiveState(shown->stringForInactiveState());
-    row->setStringForDisabledState(shown->stringForDisabledState());
-    row->setEnabled(shown->isEnabled());
-    row->setRefreshing(shown->isRefreshing());
-    row->setTarget(this);
-    row->setSelector([this](KRClickableAttributedLabel *) { refresh(); });
-    return row;
+    return refreshCell();
 }
 
 qreal KRRefreshTableViewSection::cellHeightForRowIndex(quint64, platform::ui::TableView *tableView)

@@ -24,7 +24,6 @@ public:
     static std::shared_ptr<KRRefreshTableViewSection> create();
 
     void updateAnimated(bool animated) override;
-    // Without a table view the caller gets a new cell it owns, in the row's current state.
     platform::ui::TableViewCell *cellForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     qreal cellHeightForRowIndex(quint64 row, platform::ui::TableView *tableView) override;
     bool canSelectCellatIndex(quint64 row, platform::ui::TableView *tableView) override;
