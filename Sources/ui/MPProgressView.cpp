@@ -66,7 +66,8 @@ void MPProgressView::setCancelTitle(const QString &title)
         // One panel behind the spinner and the button: they read as one thing, apart from the
         // rows beneath.
         m_cancelPanel = new View();
-        m_cancelPanel->setBackgroundColor(QColor(0, 0, 0, 190));
+        // Opaque: the rows beneath do not show through around the spinner.
+        m_cancelPanel->setBackgroundColor(QColor(34, 34, 34));
         m_cancelPanel->setCornerRadius(14);
         m_cancelPanel->setUserInteractionEnabled(false);
         insertSubview(m_cancelPanel, 0);
