@@ -220,9 +220,11 @@ int main(int argc, char *argv[])
                 qPrintable(reason));
         };
         // A second start hands its URLs to the instance already running and ends, also when none of
-        // its arguments was left to hand on.
-        if (!screenshot && !parser.positionalArguments().isEmpty()) {
+        // its arguments was left to hand on; with no arguments it brings that instance forward.
+        if (!screenshot) {
             if (const auto answers = platform::OpenURLChannel::sendToRunningInstance(urls)) {
+                if (parser.positionalArguments().isEmpty())
+                    std::fprintf(stderr, "Orvio already runs: its window was brought forward.\n");
                 bool allTaken = allReadable;
                 for (qsizetype i = 0; i < urls.size(); ++i)
                     if (!answers->value(i)) {

@@ -84,6 +84,12 @@ void OpenURLChannel::readRequest(QLocalSocket *socket)
         found->buffer.remove(0, end + 1);
         if (line.isEmpty() || ++found->received > MaxURLsPerConnection) {
             finished = true;
+            if (line.isEmpty() && found->received == 0 && m_activationHandler) {
+                m_activationHandler();
+                found = m_pending.find(socket);
+                if (found == m_pending.end())
+                    return;
+            }
             break;
         }
         const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);

@@ -26,6 +26,7 @@ class OpenURLChannel : public QObject
 
 public:
     using Handler = std::function<bool(const QUrl &url)>;
+    using ActivationHandler = std::function<void()>;
 
     // Longest line a request may hold, and the most URLs one connection may send.
     static constexpr qsizetype MaxLineLength = 64 * 1024;
@@ -34,6 +35,10 @@ public:
     // The handler runs on the thread of the channel, once per URL received.
     explicit OpenURLChannel(Handler handler, QObject *parent = nullptr);
     ~OpenURLChannel() override;
+
+    // Runs when a request carries no URL: another start of the program with nothing to open, which
+    // wants the running instance brought forward.
+    void setActivationHandler(ActivationHandler handler) { m_activationHandler = std::move(handler); }
 
     // The socket in the private temporary folder.
     static QString defaultSocketPath();
@@ -46,7 +51,8 @@ public:
 
     // Blocking: sends the URLs to the instance listening at the path and waits for its answers.
     // Nothing when no instance listens; otherwise one answer per URL (false for URLs left
-    // unanswered before the time ran out or the connection ended).
+    // unanswered before the time ran out or the connection ended). No URLs asks the instance to
+    // come forward.
     static std::optional<QList<bool>> sendToRunningInstance(
         const QList<QUrl> &urls, const QString &socketPath = defaultSocketPath(), int timeoutMs = 10000);
 
@@ -55,6 +61,7 @@ private:
     void readRequest(QLocalSocket *socket);
 
     Handler m_handler;
+    ActivationHandler m_activationHandler;
     QLocalServer *m_server = nullptr;
     QString m_errorString;
     struct Pending

@@ -131,12 +131,17 @@ void showPrintProgress(Window &window, const std::shared_ptr<ViewController> &ro
         auto finished = std::make_shared<KRiPhonePrintFinishedBarController>(QObject::tr("2 photo(s) printed"));
         auto redirect = std::make_shared<KRiPhonePrintRedirectBarController>();
         const QList<std::shared_ptr<KRPrintProgressHolderController>> all { progress, finished, redirect };
+        // The three bars stand alone on the list's ground: a list row cut in half under them
+        // would look like a fault of the bars.
+        auto *ground = new View(root->view()->bounds());
+        ground->setBackgroundColor(QColor(236, 238, 241));
+        root->view()->addSubview(ground);
         for (int i = 0; i < all.size(); ++i) {
             auto *panel = new ImageView();
             panel->setImage(platform::ResizableImage {
                 platform::NamedImageCache::imageNamed(QStringLiteral("navigation-bar-preview")),
                 QMarginsF(2, 2, 2, 2) });
-            panel->setFrame(QRectF(0, 80 + i * 150, window.bounds().width(), 132));
+            panel->setFrame(QRectF(0, 24 + i * 150, window.bounds().width(), 132));
             panel->setUserInteractionEnabled(true);
             root->view()->addSubview(panel);
             all[i]->view()->setFrame(panel->bounds());
@@ -410,6 +415,15 @@ public:
     using KRiPadPrintProgressController::cancelPrinting;
 };
 
+// The phone's progress screen of a release-code print, which ends on the job's details.
+class DemoPhoneReleaseCodeProgress : public KRiPhonePrintProgressController
+{
+public:
+    using KRiPhonePrintProgressController::KRiPhonePrintProgressController;
+    KRPrintJobHistoryJobPtr record;
+    KRPrintJobHistoryJobPtr historyJobToShow() const override { return record; }
+};
+
 // Never asks for a rating.
 class DemoQuietRatePrompt : public KRRateApplicationManager
 {
@@ -451,6 +465,33 @@ bool showTabletProgressScreen(platform::ui::Window &window, const QString &name)
         locations.setLocation(here);
         for (const auto &entry : locations.delegatesHolder())
             locations.postDidUpdateLocationForEntry(entry);
+        window.layoutIfNeeded();
+        return true;
+    }
+    const bool tablet = platform::Device::current().userInterfaceIdiom() == platform::Device::UserInterfaceIdiom::Pad;
+    if (name == QLatin1String("job-release-code") && !tablet) {
+        // A phone shows the job's details full screen once the print ends, as the product does.
+        static auto &phone = *new std::shared_ptr<DemoPhoneReleaseCodeProgress>();
+        auto root = std::make_shared<KRViewController>();
+        showRoot(window, root);
+        KRDocumentManagerBinding::setFactory([](const QList<KRDocumentInfoBindingPtr> &, const GBPrintInfo::Ptr &) {
+            return std::make_shared<DemoLoadingDocuments>();
+        });
+        phone = std::make_shared<DemoPhoneReleaseCodeProgress>(
+            QList<KRDocumentInfoBindingPtr>(), std::make_shared<GBPrintInfo>());
+        phone->record = record;
+        phone->presentAnimated(false, root.get());
+        platform::Dispatch::waitForGlobalQueue();
+        QCoreApplication::sendPostedEvents();
+        KRPrintJobProcessor *processor = phone->printJobProcessor().get();
+        phone->printJobProcessorWillStartPrinting(processor);
+        static DemoQuietRatePrompt quiet;
+        KRRateApplicationManager::setSharedRateAppManager(&quiet);
+        phone->printJobProcessorDidFinish(processor, true);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            platform::ui::Animation::finishAll();
+        }
         window.layoutIfNeeded();
         return true;
     }
@@ -518,4 +559,6 @@ void registerJobsPreviews()
     registry.add(QStringLiteral("jobs"), demo::jobDetailScreenNames(), &demo::showJobDetailScreen);
     registry.add(QStringLiteral("jobs"), demo::jobNotificationsScreenNames(), &demo::showJobNotificationsScreen);
     registry.add(QStringLiteral("jobs"), demo::tabletProgressScreenNames(), &demo::showTabletProgressScreen);
+    registry.setTabletOnly({ QStringLiteral("progress-tablet"), QStringLiteral("progress-tablet-finished"),
+        QStringLiteral("progress-tablet-cancelled") });
 }

@@ -7,10 +7,18 @@
 
 #include "Sources/shell/KRSignInCenterBinding.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
+#include "documents/Processors/KRHTMLDocumentProcessor.h"
+#include "foundation/KRAutoremovableFile.h"
+#include "foundation/KRFile.h"
 #include "foundation/KRGATracker.h"
+#include "foundation/StringExtension.h"
 #include "foundation/MPNetworkTasksManager.h"
 #include "platform/Bundle.h"
+#include "platform/StandardPaths.h"
+#include "platform/web/OfficeDocumentConverter.h"
 #include "platform/ui/View.h"
+
+#include <QtCore/QFileInfo>
 
 using namespace std::chrono_literals;
 
@@ -254,10 +262,13 @@ void KRPreviewHolderSpooledDocumentController::installSpooledDocument(const KRDo
     if (!documentInfo || !documentInfo->isValid())
         return;
     if (documentInfo->isPDFUTI()) {
+        cancelOfficeConversion();
         uninstallWebView();
         uninstallErrorView();
         loadPDFDocumentInfo(documentInfo);
     } else {
+        cancelOfficeConversion();
+        m_webSpool = documentInfo;
         uninstallPDFView();
         if (!isWebViewInstalled())
             uninstallErrorView();
@@ -270,8 +281,58 @@ void KRPreviewHolderSpooledDocumentController::installSpooledDocument(const KRDo
     notifyShouldUpdateCoachMark();
 }
 
+void KRPreviewHolderSpooledDocumentController::installOfficeDocument(const KRDocumentInfoPtr &documentInfo)
+{
+    // Converting or converted already.
+    if (m_officeDocument == documentInfo && (m_PDFHolderController || (m_officeConverter && m_officeConverter->isConverting())))
+        return;
+    cancelOfficeConversion();
+    uninstallSpooledDocument();
+    m_officeDocument = documentInfo;
+    const auto fail = [this](const platform::ErrorPtr &error) {
+        m_officeDocument.reset();
+        uninstallProgress();
+        setupDocumentPageCount(0);
+        installNoPreviewAvailableErrorView();
+        notifyDidFailLoadContentWithError(error);
+    };
+    const QString input = documentInfo->file() ? documentInfo->file()->path() : QString();
+    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/OfficePreviews/")
+        + MPExtension::generateUUID();
+    if (input.isEmpty() || !platform::StandardPaths::makePrivateDirectory(folder))
+        return fail(std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
+    m_officeFolder = KRAutoremovableFile::fileWithPath(folder);
+    installProgressFullScreen(false);
+    QString extension = documentInfo->UTI() ? documentInfo->UTI()->fileNameExtension() : QString();
+    if (extension.isEmpty())
+        extension = QFileInfo(input).suffix();
+    if (!m_officeConverter)
+        m_officeConverter = std::make_unique<platform::OfficeDocumentConverter>();
+    // The converter belongs to this holder: its report never outlives it.
+    m_officeConverter->convert(input, extension, folder, [this, fail](const QString &pdfPath, const platform::ErrorPtr &error) {
+        if (error)
+            return fail(error);
+        const KRDocumentInfoPtr pages = KRDocumentInfo::documentInfoWithFile(KRFile::fileWithPath(pdfPath));
+        if (!pages || !pages->isValid())
+            return fail(std::make_shared<platform::Error>(QStringLiteral("NSUnknownDomain"), 0));
+        uninstallProgress();
+        uninstallErrorView();
+        if (loadPDFDocumentInfo(pages))
+            setupDocumentPageCount(pages->numberOfPages());
+        notifyShouldUpdateCoachMark();
+    });
+}
+
+void KRPreviewHolderSpooledDocumentController::cancelOfficeConversion()
+{
+    if (m_officeConverter)
+        m_officeConverter->cancel();
+    m_officeDocument.reset();
+}
+
 void KRPreviewHolderSpooledDocumentController::uninstallSpooledDocument()
 {
+    cancelOfficeConversion();
     uninstallWebView();
     uninstallPDFView();
 }
@@ -339,6 +400,13 @@ void KRPreviewHolderSpooledDocumentController::onDidFinishLoadingWithError(const
     KRPreviewHolderWebViewController::onDidFinishLoadingWithError(error);
     if (!error)
         return;
+    // An office document the web view could not show is shown as the office suite renders it;
+    // "no preview" waits for that rendering to fail.
+    if (const KRDocumentInfoPtr failed = std::exchange(m_webSpool, nullptr);
+        failed && KRHTMLDocumentProcessor::needsOfficeConversion(*failed) && platform::OfficeDocumentConverter::isAvailable()) {
+        installOfficeDocument(failed);
+        return;
+    }
     uninstallSpooledDocument();
     installNoPreviewAvailableErrorView();
 }

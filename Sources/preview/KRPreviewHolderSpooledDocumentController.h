@@ -4,7 +4,11 @@
 
 #include "documents/Spooling/KRDocumentSpoolGenerator.h"
 
+class KRAutoremovableFile;
 class KRPreviewRequiredController;
+namespace platform {
+class OfficeDocumentConverter;
+}
 
 // One document that is not a photo, shown through its preview spool: a PDF spool page by page in
 // the PDF holder, any other spool in the web view, and a document only the cloud service can
@@ -74,10 +78,20 @@ private:
     void cancelLocalPreview();
     void cancelGeneratorCalls();
     QString renderingMessage() const;
+    // An office document the web view cannot show: the office suite turns it into PDF pages, with
+    // the progress shown until it is done.
+    void installOfficeDocument(const KRDocumentInfoPtr &documentInfo);
+    void cancelOfficeConversion();
 
     std::shared_ptr<KRDocumentSpoolGenerator> m_documentSpoolGenerator;
     std::shared_ptr<KRPreviewRequiredController> m_previewRequiredController;
     KRPreviewHolderControllerPtr m_PDFHolderController;
     platform::Scheduler::TimerId m_localPreviewCall = 0;
     platform::Scheduler::TimerId m_generatorCall = 0;
+    std::unique_ptr<platform::OfficeDocumentConverter> m_officeConverter;
+    std::shared_ptr<KRAutoremovableFile> m_officeFolder;
+    // The office document being converted or shown converted.
+    KRDocumentInfoPtr m_officeDocument;
+    // The spool last handed to the web view.
+    KRDocumentInfoPtr m_webSpool;
 };

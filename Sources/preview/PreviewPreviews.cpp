@@ -256,11 +256,19 @@ void showPreviewHolder(Window &window, const QString &name)
     const auto screen = std::make_shared<DemoPreviewHost>(documents, nullptr);
     screen->setTitle(
         documents.size() > 1 ? QObject::tr("%1 documents").arg(documents.size()) : documents.first()->title());
-    if (openFirst && MPUIBuilder::isTablet())
+    if (openFirst && MPUIBuilder::isTablet()) {
         window.setRootViewController(
             std::make_shared<KRColumnViewController>(std::make_shared<KRColumnHolderViewController>(screen)));
-    else
+    } else if (name == QLatin1String("preview-download")) {
+        // Opened from a source's list, as a download always is: Back leaves it while it loads.
+        auto files = std::make_shared<ViewController>();
+        files->setTitle(QObject::tr("Files"));
+        auto navigation = std::make_shared<NavigationController>(files);
+        showRoot(window, navigation);
+        navigation->pushViewController(screen, false);
+    } else {
         showRoot(window, std::make_shared<NavigationController>(screen));
+    }
     window.layoutIfNeeded();
     if (auto remote
         = std::dynamic_pointer_cast<KRPreviewHolderRemoteDocumentController>(screen->previewHolderController())) {
@@ -689,7 +697,7 @@ bool showTabSelectionScreen(platform::ui::Window &window, const QString &name)
     else
         screen = std::make_shared<KRiPhoneTabSelectionViewController>(QList<KRDocumentInfoPtr> { document });
     if (tablet)
-        window.setRootViewController(screen);
+        showRoot(window, screen);
     else
         showRoot(window, std::make_shared<NavigationController>(screen));
     waitForWebDocument([] { return true; });
@@ -819,4 +827,5 @@ void registerPreviewPreviews()
     registry.add(QStringLiteral("preview"), demo::webDocumentScreenNames(), &demo::showWebDocumentScreen);
     registry.add(QStringLiteral("preview"), demo::tabSelectionScreenNames(), &demo::showTabSelectionScreen);
     registry.add(QStringLiteral("preview"), demo::tabletPreviewScreenNames(), &demo::showTabletPreviewScreen);
+    registry.setTabletOnly(demo::tabletPreviewScreenNames());
 }

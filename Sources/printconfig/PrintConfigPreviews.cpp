@@ -527,4 +527,7 @@ void registerPrintConfigPreviews()
             QStringLiteral("tablet-page-range") },
         &demo::showPrintConfigurationScreen);
     registry.add(QStringLiteral("printconfig"), demo::photoToolsScreenNames(), &demo::showPhotoToolsScreen);
+    // The crop screen is on phones too; the settings' tablet form is not.
+    registry.setTabletOnly({ QStringLiteral("tablet-print-settings"), QStringLiteral("tablet-print-settings-copies"),
+        QStringLiteral("tablet-page-range") });
 }

@@ -23,6 +23,8 @@ Label *wiFiInfoLine(const QFont &font, int grey)
     label->setTextColor(QColor(grey, grey, grey));
     label->setBackgroundColor(Qt::transparent);
     label->setHighlightedTextColor(Qt::white);
+    // A long name shrinks (to half its size at most) before it is cut.
+    label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(0.5);
     return label;
 }

@@ -555,4 +555,6 @@ void registerPrintersPreviews()
         &demo::showAddPrinterScreen);
     registry.add(QStringLiteral("printers"), demo::printLocationsScreenNames(), &demo::showPrintLocationsScreen);
     registry.add(QStringLiteral("printers"), demo::printerSelectionScreenNames(), &demo::showPrinterSelectionScreen);
+    // The tablet's printer sheet, and the printer button of the tablet preview's toolbar.
+    registry.setTabletOnly({ QStringLiteral("printers-sheet"), QStringLiteral("printer-info-button") });
 }

@@ -133,6 +133,8 @@ void registerSettingsPreviews()
         { QStringLiteral("pin-entry"), QStringLiteral("parental-control"), QStringLiteral("diagnostics"),
             QStringLiteral("information"), QStringLiteral("whats-new"), QStringLiteral("tune-your-app") },
         &demo::showSettingsScreen);
+    // The paged what's-new lives in the tablet home screen's gadget only.
+    registry.setTabletOnly({ QStringLiteral("whats-new") });
     registry.add(QStringLiteral("settings"),
         { QStringLiteral("cross-promo-map"), QStringLiteral("cross-promo-scan"), QStringLiteral("cross-promo-ink") },
         &demo::showCrossPromoScreen);

@@ -51,6 +51,15 @@ bool KRApplicationMain::listenForOpenedURLs(RefusalReporter reporter, QString *e
             reporter(url, reason);
         return false;
     });
+    // Another start with nothing to open brings this one's window forward instead of running twice.
+    m_openURLChannel->setActivationHandler([this] {
+        if (platform::ui::Window *shown = window()) {
+            if (shown->isMinimized())
+                shown->showNormal();
+            shown->raise();
+            shown->activateWindow();
+        }
+    });
     if (m_openURLChannel->listen())
         return true;
     if (error)

@@ -8,6 +8,7 @@
 #include "Sources/ui/ApplicationAdditions.h"
 #include "Sources/ui/KRIPadPseudoModalViewController.h"
 #include "Sources/ui/KRInterfaceConditions.h"
+#include "Sources/ui/KRPopoverBackgroundView.h"
 #include "Sources/ui/ViewControllerUIAdditions.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Window.h"
@@ -192,7 +193,7 @@ bool KRMainGadgetsHolder::gadgetWantToPresentViewControllerInPopover(
     }
     if (!controller)
         return false;
-    auto popover = std::make_shared<PopoverController>(controller);
+    auto popover = std::make_shared<KRPopoverController>(controller);
     setPopoverController(popover);
     // The sidebar stays usable while the popover is open.
     std::vector<View *> passthrough;

@@ -191,4 +191,7 @@ void registerShellPreviews()
             QStringLiteral("tablet-home-content-landscape") },
         &demo::showTabletHomeScreen);
     registry.add(QStringLiteral("shell"), demo::gadgetScreenNames(), &demo::showGadgetScreen);
+    registry.setTabletOnly({ QStringLiteral("tablet-home"), QStringLiteral("tablet-home-content"),
+        QStringLiteral("tablet-home-landscape"), QStringLiteral("tablet-home-content-landscape") });
+    registry.setTabletOnly(demo::gadgetScreenNames());
 }

@@ -57,7 +57,17 @@ std::optional<QString> sectionTitle(TableView *tableView, int section)
 
 } // namespace
 
-KRUIBuilder::KRUIBuilder() = default;
+KRUIBuilder::KRUIBuilder()
+{
+    // Set up once, when the first builder is made: from system version 7 on, lists draw their
+    // separators from edge to edge.
+    static const bool tablesSetUp = [] {
+        if (GBSystemVersion::version() >= 70000)
+            TableView::setAppearanceSeparatorInset(EdgeInsets());
+        return true;
+    }();
+    Q_UNUSED(tablesSetUp);
+}
 
 int KRUIBuilder::currentDeviceIdiom()
 {

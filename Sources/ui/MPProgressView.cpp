@@ -63,6 +63,15 @@ void MPProgressView::setCancelTitle(const QString &title)
         if (auto builder = MPUIManager::sharedManager().defaultUIBuilder())
             m_cancelButton->titleLabel()->setFont(builder->boldDefaultFontOfSize(17));
         addSubview(m_cancelButton);
+        // One panel behind the spinner and the button: they read as one thing, apart from the
+        // rows beneath.
+        m_cancelPanel = new View();
+        // Opaque: the rows beneath do not show through around the spinner.
+        m_cancelPanel->setBackgroundColor(QColor(34, 34, 34));
+        m_cancelPanel->setCornerRadius(14);
+        m_cancelPanel->setUserInteractionEnabled(false);
+        insertSubview(m_cancelPanel, 0);
+        m_activityIndicator->setBackgroundColor(Qt::transparent);
     }
     m_cancelButton->setTitle(title);
     layoutSubviews();
@@ -115,6 +124,14 @@ void MPProgressView::layoutSubviews()
         const QSizeF size(std::max(fits.width() + 24, 120.0), std::max(fits.height(), 44.0));
         m_cancelButton->setFrame(QRectF(roundHalfAway(b.center().x() - size.width() * 0.5),
             blockY + blockHeight + 20, size.width(), size.height()));
+        QRectF around = m_cancelButton->frame();
+        if (spinning)
+            around |= m_activityIndicator->frame();
+        if (hasTitle)
+            around |= m_titleLabel->frame();
+        if (hasMessage)
+            around |= m_messageLabel->frame();
+        m_cancelPanel->setFrame(around.adjusted(-20, -20, 20, 20));
     }
 }
 

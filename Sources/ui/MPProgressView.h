@@ -27,6 +27,7 @@ public:
     KRActivityIndicatorView *activityIndicator() const { return m_activityIndicator; }
     // Null until setCancelTitle() made it.
     platform::ui::Button *cancelButton() const { return m_cancelButton; }
+    platform::ui::View *cancelPanel() const { return m_cancelPanel; }
     void setCancelTitle(const QString &title);
     QMarginsF contentInsets() const { return m_contentInsets; }
     void setContentInsets(const QMarginsF &insets);
@@ -42,6 +43,7 @@ private:
     platform::ui::Label *m_messageLabel;
     KRActivityIndicatorView *m_activityIndicator;
     platform::ui::Button *m_cancelButton = nullptr;
+    platform::ui::View *m_cancelPanel = nullptr;
     QMarginsF m_contentInsets { 20, 20, 20, 20 };
     int m_activityStyle = 1;
 };

@@ -24,6 +24,8 @@ public:
         QString name;
         QString library;
         Show show;
+        // Refused on a phone, as the screen only exists on tablets.
+        bool tabletOnly = false;
     };
 
     static ScreenPreviewRegistry &shared();
@@ -31,10 +33,12 @@ public:
     // Adds the names, each shown by show. A name already there is shown by the later registration:
     // a library built on another shows that screen over its own services.
     void add(const QString &library, const QStringList &names, const Show &show);
+    // The named screens exist on tablets only: a phone refuses them rather than draw them shrunk.
+    void setTabletOnly(const QStringList &names);
     QStringList names() const;
     // Nothing for an unknown name.
     const Preview *preview(const QString &name) const;
-    // False for an unknown name or a screen that could not be shown.
+    // False for an unknown name, a tablet-only screen on a phone or a screen that could not be shown.
     bool show(platform::ui::Window &window, const QString &name) const;
 
 private:

@@ -131,6 +131,25 @@ void TableView::setSeparatorColor(const QColor &color)
         placeCell(cell, path);
 }
 
+namespace {
+// Tables are made on the main thread only.
+EdgeInsets &appearanceInset()
+{
+    static EdgeInsets inset(15, 0, 0, 0);
+    return inset;
+}
+} // namespace
+
+EdgeInsets TableView::appearanceSeparatorInset()
+{
+    return appearanceInset();
+}
+
+void TableView::setAppearanceSeparatorInset(const EdgeInsets &insets)
+{
+    appearanceInset() = insets;
+}
+
 void TableView::setSeparatorInset(const EdgeInsets &insets)
 {
     m_separatorInset = insets;

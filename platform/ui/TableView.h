@@ -106,6 +106,9 @@ public:
     void setSeparatorColor(const QColor &color);
     EdgeInsets separatorInset() const { return m_separatorInset; }
     void setSeparatorInset(const EdgeInsets &insets);
+    // The separator inset every table made from now on starts with (the appearance of all tables).
+    static EdgeInsets appearanceSeparatorInset();
+    static void setAppearanceSeparatorInset(const EdgeInsets &insets);
     // The table owns these views.
     View *backgroundView() const { return m_backgroundView; }
     void setBackgroundView(View *view);
@@ -230,7 +233,7 @@ private:
     qreal m_sectionFooterHeight;
     SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
     QColor m_separatorColor = QColor(200, 199, 204);
-    EdgeInsets m_separatorInset = EdgeInsets(15, 0, 0, 0);
+    EdgeInsets m_separatorInset = appearanceSeparatorInset();
     QPointer<View> m_backgroundView;
     QPointer<View> m_tableHeaderView;
     QPointer<View> m_tableFooterView;

@@ -139,7 +139,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption listOption(
-        QStringLiteral("list"), QStringLiteral("Lists the previews and their libraries."));
+        QStringLiteral("list"), QStringLiteral("Lists the previews and their libraries (and \"tablet\" for tablet-only ones)."));
     const QCommandLineOption screenOption(QStringLiteral("screen"),
         QStringLiteral("The preview to show (see --list); with --screenshot-folder, one of those to draw (may be "
                        "given again; every preview when none is)."),
@@ -172,8 +172,11 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (parser.isSet(listOption)) {
-        for (const QString &name : registry.names())
-            std::printf("%s\t%s\n", qPrintable(name), qPrintable(registry.preview(name)->library));
+        // A third field marks the screens of tablets only.
+        for (const QString &name : registry.names()) {
+            const auto *preview = registry.preview(name);
+            std::printf("%s\t%s%s\n", qPrintable(name), qPrintable(preview->library), preview->tabletOnly ? "\ttablet" : "");
+        }
         return 0;
     }
     const bool many = parser.isSet(folderOption);

@@ -812,7 +812,7 @@ bool drawPreviewImages()
     ok &= draw("print-settings-printer-button-background", { 24, 24 },
         [&](QPainter &p) { printerButton(p, Qt::white); });
     ok &= draw("print-settings-printer-button-pressed-background", { 24, 24 },
-        [&](QPainter &p) { printerButton(p, QColor(217, 232, 250)); });
+        [&](QPainter &p) { printerButton(p, QColor(0, 122, 224)); });
     ok &= draw("CloseIcon", { 24, 24 }, [&](QPainter &p) { close(p, LightGrey); });
     ok &= draw("CloseIcon_pressed", { 24, 24 }, [&](QPainter &p) { close(p, Grey); });
     return ok;

@@ -199,4 +199,5 @@ void registerApplicationPreviews()
     registry.add(
         QStringLiteral("settingsapp"), demo::applicationSettingsScreenNames(), &demo::showApplicationSettingsScreen);
     registry.add(QStringLiteral("settingsapp"), demo::openInScreenNames(), &demo::showOpenInScreen);
+    registry.setTabletOnly({ QStringLiteral("tablet-open-in"), QStringLiteral("tablet-open-in-hints") });
 }

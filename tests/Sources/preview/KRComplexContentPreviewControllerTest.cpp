@@ -705,6 +705,10 @@ TEST_F(KRiPadComplexContentPreviewControllerTest, PrinterChangesMoveBetweenTheSh
     // Done: the print preview after the sheet choice.
     finishWorkbookLoad();
     ASSERT_TRUE(tab->doneButton()->isEnabled());
+    // The workbook shows above the bar.
+    ASSERT_TRUE(tab->previewHolderController());
+    EXPECT_EQ(tab->previewHolderController()->view()->superview(), tab->view());
+    EXPECT_EQ(tab->previewHolderController()->view()->frame().bottom(), tab->toolbarView()->frame().top());
     tab->doneButton()->sendActionsForControlEvents(platform::ui::Control::TouchUpInside);
     testsupport::flushMainQueue();
     clock.advance(1s);

@@ -20,6 +20,7 @@
 #include "platform/web/WebView.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 
@@ -241,6 +242,38 @@ TEST_F(KRPreviewHolderSpooledDocumentEngineTest, AnOfficeDocumentIsRenderedByThe
     ASSERT_TRUE(output && output->file());
     EXPECT_TRUE(QFile::exists(output->file()->path()));
     EXPECT_EQ(holder->printInfo()->documentPageCount(), 1u);
+}
+
+// With no printer a word-processing document is its own spool, which the web engine cannot show:
+// the preview shows its progress while the office suite renders the pages, and "no preview" only
+// when that rendering fails.
+TEST_F(KRPreviewHolderSpooledDocumentEngineTest, AnOfficeSpoolTheEngineCannotShowWaitsForTheOfficeSuite)
+{
+    if (!platform::OfficeDocumentConverter::isAvailable())
+        GTEST_SKIP() << "no office suite installed";
+    QFile report(testsupport::sourcePath(QStringLiteral("tests/platform/web/data/report.docx")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray word = report.readAll();
+    // The failing suite: a program that ends at once with an error and writes nothing.
+    const auto restore = qScopeGuard([] { platform::OfficeDocumentConverter::setProgram(QString()); });
+    for (const bool suiteFails : { false, true }) {
+        SCOPED_TRACE(suiteFails ? "failing suite" : "office suite");
+        platform::OfficeDocumentConverter::setProgram(suiteFails ? QStringLiteral("/bin/false") : QString());
+        pdfHolders.made.clear();
+        auto holder = shownHolder(fileDocument(QStringLiteral("report.docx"), word));
+        ASSERT_TRUE(holder);
+        // The engine gives up on the file at once; the suite takes longer.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return holder->isProgressInstalled() || !pdfHolders.made.isEmpty(); }, 60000));
+        EXPECT_FALSE(holder->isErrorViewInstalled());
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return !pdfHolders.made.isEmpty() || holder->isErrorViewInstalled(); }, 120000));
+        EXPECT_FALSE(holder->isProgressInstalled());
+        EXPECT_EQ(holder->isErrorViewInstalled(), suiteFails);
+        EXPECT_EQ(pdfHolders.made.isEmpty(), suiteFails);
+        if (!suiteFails) {
+            EXPECT_GE(holder->printInfo()->documentPageCount(), 1u);
+        }
+    }
 }
 
 TEST_F(KRPreviewHolderSpooledDocumentEngineTest, APreviewedPageRequestsNothingFromTheNetwork)

@@ -15,6 +15,7 @@
 #include "Sources/shell/KRToolsGadgetsHolder.h"
 #include "Sources/shell/KRiPadHomeScreenController.h"
 #include "Sources/ui/KRButton.h"
+#include "Sources/ui/KRPopoverBackgroundView.h"
 #include "Sources/shell/KRContentSourceGadget.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "platform/NotificationCenter.h"
@@ -385,6 +386,8 @@ TEST_F(KRiPadHomeScreenControllerTest, PopoverIsClosedBeforeEachNewPopover)
     EXPECT_TRUE(contentPage()->subControllers().contains(second));
     // The sidebar's sub-holders stay usable (the printer band is not in the sidebar).
     EXPECT_EQ(contentPage()->popoverController()->passthroughViews().size(), 3u);
+    // Drawn in the application's own popover chrome, not the plain box.
+    EXPECT_TRUE(qobject_cast<KRPopoverBackgroundViewImplementor *>(contentPage()->popoverController()->popoverView()));
 }
 
 TEST_F(KRiPadHomeScreenControllerTest, SidebarBadgeAsksForRelayoutOnlyWhenWhatItShowsChanges)

@@ -162,4 +162,28 @@ TEST_F(KRActivityOverlaysTest, progressOverlayTakesTheTouchesOfWhatLiesBesideIt)
     EXPECT_EQ(window->hitTest(QPointF(20, 510)), button);
 }
 
+// With a Cancel button the spinner and the button stand on one dark panel, apart from the rows
+// beneath; the button still takes its touch.
+TEST_F(KRActivityOverlaysTest, aCancellableOverlayDrawsOnePanelBehindSpinnerAndButton)
+{
+    auto *host = new View(QRectF(0, 0, 375, 600));
+    window->addSubview(host);
+    MPProgressViewController controller;
+    int cancelled = 0;
+    controller.setCancelHandler([&cancelled] { ++cancelled; });
+    controller.showInView(host);
+    MPProgressView *overlay = controller.progressView();
+    ASSERT_TRUE(overlay->cancelPanel());
+    ASSERT_TRUE(overlay->cancelButton());
+    const QRectF panel = overlay->cancelPanel()->frame();
+    EXPECT_TRUE(panel.contains(overlay->cancelButton()->frame()));
+    EXPECT_TRUE(panel.contains(overlay->activityIndicator()->frame()));
+    EXPECT_GT(overlay->cancelPanel()->backgroundColor().alpha(), 128);
+    ASSERT_FALSE(overlay->subviews().empty());
+    EXPECT_EQ(overlay->subviews().front(), overlay->cancelPanel());
+    const QPointF middle = overlay->cancelButton()->convertPointToView(overlay->cancelButton()->bounds().center(), window.get());
+    EXPECT_EQ(window->hitTest(middle), overlay->cancelButton());
+    controller.dismiss();
+}
+
 } // namespace

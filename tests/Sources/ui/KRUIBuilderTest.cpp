@@ -304,6 +304,15 @@ TEST_F(KRUIBuilderStylingTest, PlainTablesGetTintedHeadersOnlyForTitles)
     EXPECT_EQ(phone.headerHeightForSection(1, &grouped), 0);
 }
 
+TEST_F(KRUIBuilderStylingTest, TablesMadeAfterTheFirstBuilderDrawSeparatorsEdgeToEdge)
+{
+    KRUIBuilder phone;
+    for (auto style : { TableView::Style::Plain, TableView::Style::Grouped }) {
+        TableView table(QRectF(0, 0, 320, 400), style);
+        EXPECT_EQ(table.separatorInset(), EdgeInsets());
+    }
+}
+
 TEST_F(KRUIBuilderStylingTest, ColumnRowsDrawTheirOwnBands)
 {
     KRiPadColumnUIBuilder column;

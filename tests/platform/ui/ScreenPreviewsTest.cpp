@@ -19,16 +19,19 @@ QString orvioScreens()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-screens");
 }
 
-// Name and library of each preview, as --list prints them.
-QList<QPair<QString, QString>> listedPreviews()
+// Name and library of each preview, as --list prints them; the names of tablet-only ones (marked
+// "tablet") go to tabletOnly when given.
+QList<QPair<QString, QString>> listedPreviews(QSet<QString> *tabletOnly = nullptr)
 {
     const auto listed = testsupport::runProcess(orvioScreens(), { QStringLiteral("--list") });
     EXPECT_TRUE(listed.ok) << listed.err.toStdString();
     QList<QPair<QString, QString>> previews;
     for (const QByteArray &line : listed.out.split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 2)
+        if (fields.size() == 2 || (fields.size() == 3 && fields[2] == "tablet"))
             previews.append({ QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]) });
+        if (fields.size() == 3 && tabletOnly)
+            tabletOnly->insert(QString::fromUtf8(fields[0]));
     }
     return previews;
 }
@@ -101,8 +104,12 @@ TEST_P(ScreenPreviewsTestByIdiom, EveryPreviewDraws)
     const QSize size = tablet ? QSize(1024, 768) : QSize(375, 667);
     const QDir folder(
         testsupport::freshFolder(tablet ? QStringLiteral("previews-tablet") : QStringLiteral("previews-phone")));
-    const auto previews = listedPreviews();
+    QSet<QString> tabletOnly;
+    const auto previews = listedPreviews(&tabletOnly);
     ASSERT_FALSE(previews.isEmpty());
+    // The tablet home and the tablet's preview are tablet-only; the what's-new pages live in its home.
+    for (const char *name : { "tablet-home", "tablet-preview-pdf", "whats-new", "progress-tablet" })
+        EXPECT_TRUE(tabletOnly.contains(QLatin1String(name))) << name;
     // The limit only stops a hang: it is far above what the whole set takes on a loaded machine.
     const auto drawn = testsupport::runProcess(orvioScreens(),
         { QStringLiteral("--screenshot-folder"), folder.path(), QStringLiteral("--idiom"),
@@ -116,8 +123,10 @@ TEST_P(ScreenPreviewsTestByIdiom, EveryPreviewDraws)
         ASSERT_TRUE(outcomes.contains(name))
             << "stopped while drawing it (exit " << drawn.exitCode << "): " << drawn.err.toStdString();
         const QString outcome = outcomes.value(name);
-        // A screen of the tablet only says so on a phone; every preview shows on a tablet.
-        if (!tablet && outcome == QLatin1String("not shown") && name.startsWith(QLatin1String("tablet-"))) {
+        // A screen of the tablet only is refused on a phone, never drawn shrunk; every preview shows
+        // on a tablet.
+        if (!tablet && tabletOnly.contains(name)) {
+            EXPECT_EQ(outcome, QStringLiteral("not shown"));
             EXPECT_TRUE(drawn.err.contains(QStringLiteral("\"%1\" does not show on a phone").arg(name).toUtf8()))
                 << drawn.err.toStdString();
             continue;
@@ -157,7 +166,7 @@ TEST(ScreenPreviewsTest, DrawsInTurnAsAlone)
     // The photos grid (an album sorted by the files' dates) and the social albums (covers loaded on
     // threads of their own while the albums' photos are listed) draw alike every time too.
     const QStringList screens { QStringLiteral("printers-screen"), QStringLiteral("photos-grid"),
-        QStringLiteral("printer-info-button"), QStringLiteral("facebook-albums"), QStringLiteral("print-locations-list"),
+        QStringLiteral("facebook-albums"), QStringLiteral("print-locations-list"),
         QStringLiteral("printers-list") };
     const QDir folder(testsupport::freshFolder(QStringLiteral("previews-in-turn")));
     QStringList arguments { QStringLiteral("--screenshot-folder"), folder.path() };

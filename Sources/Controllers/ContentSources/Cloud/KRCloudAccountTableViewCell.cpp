@@ -75,6 +75,21 @@ void KRCloudAccountTableViewCell::setEditing(bool editing, bool animated)
     setSelectionStyle(editing ? SelectionStyle::None : SelectionStyle::Blue);
 }
 
+// The address is a label of the cell's own: it turns light with the row, as the row's title does.
+void KRCloudAccountTableViewCell::setSelected(bool selected, bool animated)
+{
+    KRTableViewCell::setSelected(selected, animated);
+    if (m_addressLabel)
+        m_addressLabel->setHighlighted(textLabel()->isHighlighted());
+}
+
+void KRCloudAccountTableViewCell::setHighlighted(bool highlighted, bool animated)
+{
+    KRTableViewCell::setHighlighted(highlighted, animated);
+    if (m_addressLabel)
+        m_addressLabel->setHighlighted(textLabel()->isHighlighted());
+}
+
 void KRCloudAccountTableViewCell::layoutSubviews()
 {
     platform::ui::Animation::performWithoutAnimation([this] { layoutWithoutAnimation(); });

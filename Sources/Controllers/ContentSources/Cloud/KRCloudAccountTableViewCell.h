@@ -29,6 +29,8 @@ public:
     void setup() override;
     void updateWithAccount(const MPAccount &account);
     void setEditing(bool editing, bool animated = false) override;
+    void setSelected(bool selected, bool animated = false) override;
+    void setHighlighted(bool highlighted, bool animated = false) override;
     void layoutSubviews() override;
 
 private:

@@ -260,10 +260,33 @@ View *KREmailMessagesViewController::actionBar()
     makeActionBar();
     // The load row's cell, made without a table, behind the line.
     const auto load = loadSection();
+    // The bar's earlier row goes (collected first: removing changes the list of subviews).
+    std::vector<View *> earlier;
     for (View *child : m_actionBar->subviews())
         if (child->tag() == ActionBarRowTag)
-            child->removeFromSuperview();
-    if (TableViewCell *row = load->numberOfRows() > 0 ? load->cellForRowIndex(0, nullptr) : nullptr) {
+            earlier.push_back(child);
+    for (View *child : earlier) {
+        child->removeFromSuperview();
+        child->deleteLater();
+    }
+    if (load->numberOfRows() > 0) {
+        // A cell of the bar's own in the row's state: the section's one cell also stands in the
+        // list while the first page loads, and one cell cannot be in two places.
+        KRRefreshCell *shown = qobject_cast<KRRefreshCell *>(load->cellForRowIndex(0, nullptr));
+        auto *row = new KRRefreshCell(TableViewCell::Style::Default, QString());
+        if (shown) {
+            row->setStringForActiveState(shown->stringForActiveState());
+            row->setStringForInactiveState(shown->stringForInactiveState());
+            row->setStringForDisabledState(shown->stringForDisabledState());
+            row->setEnabled(shown->isEnabled());
+            row->setRefreshing(shown->isRefreshing());
+        }
+        const std::weak_ptr<KREmailMessagesRefreshTableViewSection> section = load;
+        row->setTarget(load.get());
+        row->setSelector([section](KRClickableAttributedLabel *) {
+            if (const auto tapped = section.lock())
+                tapped->refresh();
+        });
         row->setTag(ActionBarRowTag);
         row->setFrame(m_actionBar->bounds());
         row->setAutoresizingMask(platform::ui::FlexibleWidth | platform::ui::FlexibleHeight);

@@ -2,6 +2,7 @@
 
 #include "KRWebURLPrompter.h"
 
+#include "Sources/ui/KRPopoverBackgroundView.h"
 #include "Sources/ui/KRTextField.h"
 #include "Sources/ui/KRUIBuilder.h"
 #include "Sources/ui/ViewControllerUIAdditions.h"
@@ -252,7 +253,7 @@ std::optional<bool> KRiPadWebToolbarController::textFieldShouldChangeCharacters(
     }
     URLsTableController()->setSuggestedURLs(remembered);
     if (!m_suggestedURLsPopover) {
-        m_suggestedURLsPopover = std::make_unique<platform::ui::PopoverController>(
+        m_suggestedURLsPopover = std::make_unique<KRPopoverController>(
             std::static_pointer_cast<platform::ui::ViewController>(URLsTableController()->shared_from_this()));
         m_suggestedURLsPopover->setPopoverContentSize(QSizeF(SuggestionsPopoverWidth, SuggestionsPopoverHeight));
         m_suggestedURLsPopover->presentPopoverFromRect(field->bounds(), field, platform::ui::PopoverArrowAny, true);

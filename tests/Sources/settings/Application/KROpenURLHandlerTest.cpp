@@ -328,6 +328,8 @@ TEST_F(OpenURLHandlerTest, SecondStartHandsItsArgumentsToTheRunningInstance)
     // A socket file left by an instance that ended abruptly is taken over.
     ASSERT_TRUE(testsupport::writeFile(socketPath, "stale"));
     platform::OpenURLChannel running([](const QUrl &url) { return KROpenURLHandler::handleURL(url, QString()); });
+    int broughtForward = 0;
+    running.setActivationHandler([&broughtForward] { ++broughtForward; });
     ASSERT_TRUE(running.listen(socketPath)) << running.errorString().toStdString();
     platform::OpenURLChannel other([](const QUrl &) { return true; });
     EXPECT_FALSE(other.listen(socketPath)) << "a second instance must not take the socket over";
@@ -352,6 +354,11 @@ TEST_F(OpenURLHandlerTest, SecondStartHandsItsArgumentsToTheRunningInstance)
     // A second copy of the same document, under the same name, beside the first.
     EXPECT_EQ(QFileInfo(documents.paths.value(1)).fileName(), "report.pdf");
     EXPECT_NE(documents.paths.value(1), documents.paths.first());
+    // Handing over URLs leaves the window where it is; a start with nothing to open brings it forward.
+    EXPECT_EQ(broughtForward, 0);
+    EXPECT_EQ(send({}), QList<bool>());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return broughtForward == 1; }));
+    EXPECT_EQ(documents.paths.size(), 2);
 
     // A line longer than any URL ends the connection unanswered.
     auto flooded = std::async(std::launch::async, [&socketPath] {

@@ -176,3 +176,23 @@ TEST(OrvioProgramTest, TerminationSignalsEndTheRunAsQuittingDoes)
         EXPECT_EQ(defaults->toMap().value("KRApplicationDidBecameInactiveKey"), QVariant(true)) << output;
     }
 }
+
+// A second start with no arguments brings the running orvio forward and ends; it does not run a
+// second instance on the same settings.
+TEST(OrvioProgramTest, ASecondStartWithoutArgumentsEndsAndLeavesTheFirstRunning)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio beside the tests";
+    const TemporaryHome home;
+    QProcess running;
+    ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
+    const auto second = home.run(program, {}, 60000);
+    EXPECT_TRUE(second.ok) << second.err.toStdString();
+    EXPECT_TRUE(second.err.contains("its window was brought forward")) << second.err.toStdString();
+    EXPECT_FALSE(second.err.contains("Other programs cannot open URLs here")) << second.err.toStdString();
+    EXPECT_EQ(running.state(), QProcess::Running);
+    // The first still answers: the socket is its own.
+    const auto third = home.run(program, {}, 60000);
+    EXPECT_TRUE(third.ok) << third.err.toStdString();
+    testsupport::stopProcess(running);
+}

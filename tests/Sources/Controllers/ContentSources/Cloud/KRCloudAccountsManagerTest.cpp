@@ -94,6 +94,24 @@ TEST_F(KRCloudAccountsManagerTest, InvalidationClearsOnlyTheSameAccountAndResetS
     manager.removeDelegate(&recorder);
 }
 
+TEST_F(KRCloudAccountsManagerTest, AccountCellAddressTurnsLightWithTheSelectedRow)
+{
+    SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);
+    std::unique_ptr<KRCloudAccountTableViewCell> cell(KRCloudAccountTableViewCell::tableViewCell());
+    cell->setFrame(QRectF(0, 0, 320, 44));
+    cell->updateWithAccount(*alpha.account());
+    cell->layoutIfNeeded();
+    for (const bool selected : { true, false }) {
+        cell->setSelected(selected);
+        EXPECT_EQ(cell->addressLabel()->isHighlighted(), selected);
+        EXPECT_EQ(cell->addressLabel()->isHighlighted(), cell->textLabel()->isHighlighted());
+    }
+    cell->setHighlighted(true);
+    EXPECT_TRUE(cell->addressLabel()->isHighlighted());
+    cell->setHighlighted(false);
+    EXPECT_FALSE(cell->addressLabel()->isHighlighted());
+}
+
 TEST_F(KRCloudAccountsManagerTest, AccountCellHidesTheAddressWhileEditing)
 {
     SigningInCloudStorage &alpha = addStorage(QStringLiteral("alpha"), true);

@@ -5,6 +5,7 @@
 #include "KREmailClientProviderBase.h"
 #include "KREmailMessageBase.h"
 #include "KREmailMessageViewController.h"
+#include "KREmailMessagesRefreshTableViewSection.h"
 #include "KREmailMessagesViewController.h"
 #include "KRErrorEmailClientError.h"
 
@@ -273,6 +274,28 @@ TEST_F(EmailMessagesScreenTest, FirstPageSizeByProtocolAndDevice)
     }
 }
 
+// While the first page loads a phone shows the loading row both in the list and in the bar under
+// it: each place has a cell of its own, the list's at its full height.
+TEST_F(EmailMessagesScreenTest, TheLoadingRowShowsWholeInTheListAndInTheBar)
+{
+    listedClient();
+    screen = std::make_shared<KREmailMessagesViewController>(client, box);
+    show(screen);
+    ASSERT_TRUE(screen->loadSection()->isRefreshing());
+    screen->actionBar();
+    settle();
+    const platform::ui::IndexPath loading = platform::ui::IndexPath::forRow(0, 2);
+    platform::ui::TableViewCell *inList = screen->tableView()->cellForRowAtIndexPath(loading);
+    ASSERT_TRUE(inList);
+    auto *inBar = qobject_cast<KRRefreshCell *>(screen->actionBar()->viewWithTag(KREmailMessagesViewController::ActionBarRowTag));
+    ASSERT_TRUE(inBar);
+    EXPECT_NE(inBar, inList);
+    EXPECT_TRUE(inBar->isRefreshing());
+    EXPECT_EQ(inList->superview() ? inList->frame().height() : 0, KREmailMessagesRefreshTableViewSection::RowHeight);
+    EXPECT_EQ(inBar->frame().height(), KREmailMessagesViewController::ActionBarHeight);
+    ASSERT_TRUE(serveFetches(0));
+}
+
 TEST_F(EmailMessagesScreenTest, PagesOfTwentyFiveUntilTheMailboxIsLoaded)
 {
     listedClient();
@@ -315,7 +338,12 @@ TEST_F(EmailMessagesScreenTest, ATapOnTheLoadRowLoadsTheNextPage)
                     platform::ui::TableView::ScrollPosition::Bottom, false);
                 settle();
             }
-            KRLinkLabel *link = screen->loadSection()->refreshCell()->linkLabel();
+            // The bar carries a cell of its own.
+            KRRefreshCell *row = tablet ? screen->loadSection()->refreshCell()
+                                        : qobject_cast<KRRefreshCell *>(screen->actionBar()->viewWithTag(
+                                              KREmailMessagesViewController::ActionBarRowTag));
+            ASSERT_TRUE(row);
+            KRLinkLabel *link = row->linkLabel();
             ASSERT_TRUE(link->window()) << "the load row is on show";
             ASSERT_FALSE(link->isHidden());
             const qsizetype before = state->recorded().size();

@@ -4,8 +4,10 @@
 #include "Sources/Controllers/ContentSources/Web/KRWebURLPrompter.h"
 #include "Sources/Controllers/ContentSources/Web/KRiPadWebToolbarController.h"
 #include "Sources/Controllers/ContentSources/Web/KRiPhoneWebToolbarController.h"
+#include "Sources/ui/KRPopoverBackgroundView.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -267,4 +269,24 @@ TEST_F(KRWebToolbarControllerTest, TheTabletSearchFieldWidensWhileEdited)
     EXPECT_EQ(toolbar->searchTextField()->frame().width(), KRiPadWebToolbarController::NarrowFieldWidth);
     toolbar->setCanPrint(true);
     EXPECT_TRUE(toolbar->printButton()->isEnabled());
+}
+
+TEST_F(KRWebToolbarControllerTest, TheTabletSuggestionsPopoverWearsTheApplicationsChrome)
+{
+    platform::Device::current().setUserInterfaceIdiom(platform::Device::UserInterfaceIdiom::Pad);
+    platform::Device::current().setMainScreen(QSizeF(768, 1024), 2);
+    window.reset();
+    window = std::make_unique<platform::ui::Window>();
+    window->makeKeyAndVisible();
+    auto toolbar = showToolbar<KRiPadWebToolbarController>();
+    KRWebURLPrompter::defaultPrompter()->rememberURL(QUrl(QStringLiteral("http://pages.example/a")));
+    toolbar->textFieldShouldBeginEditing(toolbar->addressTextField());
+    toolbar->textFieldShouldChangeCharacters(toolbar->addressTextField(), 0, 0, QStringLiteral("p"));
+    settle();
+    ASSERT_TRUE(toolbar->suggestedURLsPopover());
+    auto *chrome = qobject_cast<KRPopoverBackgroundViewImplementor *>(toolbar->suggestedURLsPopover()->popoverView());
+    ASSERT_TRUE(chrome);
+    // The arrow points up at the address field, in the chrome's own arrow size.
+    EXPECT_EQ(chrome->backgroundView()->arrowDirection(), unsigned(platform::ui::PopoverArrowUp));
+    EXPECT_EQ(chrome->backgroundView()->arrowView()->frame().size(), QSizeF(25, 12));
 }
