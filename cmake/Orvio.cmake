@@ -122,6 +122,14 @@ function(orvio_add_library name)
   endif()
 endfunction()
 
+# The address checker's options added for the processes that start the web engine. The engine's
+# library has no names for its own functions, so its leaks can only be told from ours by where they
+# were allocated: the leak checker matches a suppression against every frame it keeps of an
+# allocation, and our handlers run under the engine's frames (a page's signals). Kept to the
+# allocating frame (the one that called the allocator), the engine's name matches the engine's own
+# allocations and never an allocation our code makes while the engine calls it.
+set(ORVIO_SANITIZE_WEB_ENGINE_OPTIONS ":new_delete_type_mismatch=0:malloc_context_size=2")
+
 # orvio_add_tests(name DIRS dir... LIBS lib... [EXCLUDE dir...] [GUI] [WEB_ENGINE filter])
 # One test executable per source folder; every test is registered with CTest. WEB_ENGINE names, as
 # a test filter, the tests of the program that start the web engine.
@@ -154,14 +162,15 @@ function(orvio_add_tests name)
   if(ORVIO_SANITIZE AND ARG_WEB_ENGINE)
     # When a page goes, the web engine deletes some of its own objects through a base of another
     # size; the address checker stops on that inside the library, so its check of delete sizes is
-    # off for the tests that start the engine, and on for the rest of the program.
+    # off for the tests that start the engine, and on for the rest of the program. Their leaks are
+    # kept with the allocating frame alone (ORVIO_SANITIZE_WEB_ENGINE_OPTIONS).
     if(NOT ARG_WEB_ENGINE STREQUAL "*")
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
         TEST_FILTER "-${ARG_WEB_ENGINE}"
         PROPERTIES ${properties})
     endif()
-    list(APPEND properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+    list(APPEND properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:${ORVIO_SANITIZE_WEB_ENGINE_OPTIONS}")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       TEST_FILTER "${ARG_WEB_ENGINE}"

@@ -16,7 +16,9 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
+#include <dlfcn.h>
 #include <link.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -194,22 +196,30 @@ QList<qint64> AdoptedDescendants::children(const QList<qint64> &except) const
 
 bool isLibraryLoaded(const char *fileName)
 {
+    // The full path of what is mapped under that name, if anything is.
     struct Search
     {
         const char *fileName;
-        bool found = false;
-    } search { fileName };
+        std::string path;
+    } search { fileName, {} };
     ::dl_iterate_phdr(
         [](dl_phdr_info *info, size_t, void *data) {
             auto *search = static_cast<Search *>(data);
             const char *path = info->dlpi_name ? info->dlpi_name : "";
             const char *slash = std::strrchr(path, '/');
-            if (std::strcmp(slash ? slash + 1 : path, search->fileName) == 0)
-                search->found = true;
-            return search->found ? 1 : 0;
+            if (slash && std::strcmp(slash + 1, search->fileName) == 0)
+                search->path = path;
+            return search->path.empty() ? 0 : 1;
         },
         &search);
-    return search.found;
+    if (search.path.empty())
+        return false;
+    // Asked by its full path, the loader answers once a load under way on another thread is done
+    // (dependencies and initialisers included), and never searches.
+    void *handle = ::dlopen(search.path.c_str(), RTLD_NOLOAD | RTLD_LAZY);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
 }
 
 bool waitUntil(const std::function<bool()> &predicate, int limitMs)

@@ -73,8 +73,9 @@ private:
     int m_previous = 0;
 };
 
-// Whether a shared object of this file name is mapped into the process. Looks through what is
-// loaded instead of asking the loader by name, whose search for a bare name depends on the caller.
+// Whether a shared object of this file name is loaded into the process. Finds it among what is
+// mapped instead of asking the loader by bare name, whose search depends on the caller's run path
+// (which the address checker's interception of the loader changes).
 bool isLibraryLoaded(const char *fileName);
 
 // Spins the current thread's event loop until the predicate holds or the limit passes. The default
