@@ -122,11 +122,21 @@ function(orvio_add_library name)
   endif()
 endfunction()
 
-# orvio_add_tests(name DIRS dir... LIBS lib... [EXCLUDE dir...] [GUI] [WEB_ENGINE filter])
+# The address checker's options added for the processes that start the web engine. The engine's
+# library has no names for its own functions, so its leaks can only be told from ours by where they
+# were allocated: the leak checker matches a suppression against every frame it keeps of an
+# allocation, and our handlers run under the engine's frames (a page's signals). Kept to the
+# allocating frame (the one that called the allocator), the engine's name matches the engine's own
+# allocations and never an allocation our code makes while the engine calls it.
+set(ORVIO_SANITIZE_WEB_ENGINE_OPTIONS ":new_delete_type_mismatch=0:malloc_context_size=2")
+
+# orvio_add_tests(name DIRS dir... LIBS lib... [EXCLUDE dir...] [GUI] [WEB_ENGINE filter] [FULL_STACKS filter])
 # One test executable per source folder; every test is registered with CTest. WEB_ENGINE names, as
-# a test filter, the tests of the program that start the web engine.
+# a test filter, the tests of the program that start the web engine. FULL_STACKS names the tests
+# whose allocations the address checker follows through libraries built without frame pointers
+# (slower), so that a leak suppression can name the library's own frames beneath them.
 function(orvio_add_tests name)
-  cmake_parse_arguments(ARG "GUI" "WEB_ENGINE" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "WEB_ENGINE;FULL_STACKS" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -151,21 +161,38 @@ function(orvio_add_tests name)
   endif()
   orvio_mocs_without_pch(${name})
   set(properties ENVIRONMENT "ORVIO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  if(ORVIO_SANITIZE AND ARG_WEB_ENGINE)
+  if(ORVIO_SANITIZE AND (ARG_WEB_ENGINE OR ARG_FULL_STACKS))
     # When a page goes, the web engine deletes some of its own objects through a base of another
     # size; the address checker stops on that inside the library, so its check of delete sizes is
-    # off for the tests that start the engine, and on for the rest of the program.
+    # off for the tests that start the engine, and on for the rest of the program. Their leaks are
+    # kept with the allocating frame alone (ORVIO_SANITIZE_WEB_ENGINE_OPTIONS).
+    set(groups)
+    if(ARG_WEB_ENGINE)
+      list(APPEND groups "${ARG_WEB_ENGINE}")
+    endif()
+    if(ARG_FULL_STACKS)
+      list(APPEND groups "${ARG_FULL_STACKS}")
+    endif()
+    list(JOIN groups ":" grouped)
     if(NOT ARG_WEB_ENGINE STREQUAL "*")
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        TEST_FILTER "-${ARG_WEB_ENGINE}"
+        TEST_FILTER "-${grouped}"
         PROPERTIES ${properties})
     endif()
-    list(APPEND properties ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      TEST_FILTER "${ARG_WEB_ENGINE}"
-      PROPERTIES ${properties})
+    if(ARG_WEB_ENGINE)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        TEST_FILTER "${ARG_WEB_ENGINE}"
+        PROPERTIES ${properties}
+          ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append:${ORVIO_SANITIZE_WEB_ENGINE_OPTIONS}")
+    endif()
+    if(ARG_FULL_STACKS)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        TEST_FILTER "${ARG_FULL_STACKS}"
+        PROPERTIES ${properties} ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+    endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

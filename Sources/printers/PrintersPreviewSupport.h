@@ -36,10 +36,20 @@ protected:
     std::optional<QList<GBPaper>> buildAvailablePapers() override { return std::nullopt; }
 };
 
+// The printers manager of a preview host, in a base of its own ahead of the view controller: the
+// controller's children (the list, which stops listening to the manager when it goes) are released
+// by the controller's destructor, which runs before this base's.
+struct PrintersListPreviewManager
+{
+    GBPrintersManager m_manager;
+};
+
 // A "Printers" screen holding a printers list of its own manager as the printers screen holds it:
 // PhoneList or TabletList for the device, filling the view, active while shown.
 template <class List, class PhoneList, class TabletList>
-class PrintersListPreviewHost : public platform::ui::ViewController, public KRPrintersListViewControllerOwner
+class PrintersListPreviewHost : protected PrintersListPreviewManager,
+                                public platform::ui::ViewController,
+                                public KRPrintersListViewControllerOwner
 {
 public:
     ~PrintersListPreviewHost() override
@@ -81,7 +91,6 @@ protected:
         setTitle(QObject::tr("Printers"));
     }
 
-    GBPrintersManager m_manager;
     std::shared_ptr<List> m_list;
 
 private:

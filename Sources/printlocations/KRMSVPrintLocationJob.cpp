@@ -39,12 +39,12 @@ QString pathExtension(const QString &fileName)
 KRMSVPrintLocationJob::KRMSVPrintLocationJob(std::shared_ptr<GBPrintInfo> printInfo,
     KRMSVPrintService::Ptr printService, QList<std::shared_ptr<GBDocument>> documents)
     : GBPrintJobBase(std::move(printInfo))
-    , m_printService(std::move(printService))
+    , m_printService(printService)
     , m_jobDocuments(std::move(documents))
 {
-    if (m_printService)
-        m_printService->actForCurrentUser();
-    const auto service = m_printService ? m_printService->service() : nullptr;
+    if (printService)
+        printService->actForCurrentUser();
+    const auto service = printService ? printService->service() : nullptr;
     const auto user = service ? service->user() : nullptr;
     // Public users (and anonymous ones) get percent-encoded file names, enterprise users plain ones.
     const bool encoding = !user || user->accountType() == OVUser::PublicAccount;
@@ -128,8 +128,9 @@ QString KRMSVPrintLocationJob::progressMessage() const
             .arg(KRExtension::fileSizeStringRepresentation(quint64(std::max(0.0, sent))),
                 KRExtension::fileSizeStringRepresentation(quint64(std::max(0.0, total))));
     }
+    const auto printService = m_printService.lock();
     return platform::localizedString(QStringLiteral("cSendingPrintJobLocation"))
-        .arg(m_printService ? m_printService->humanReadableName() : QString());
+        .arg(printService ? printService->humanReadableName() : QString());
 }
 
 void KRMSVPrintLocationJob::submit()
@@ -181,9 +182,10 @@ void KRMSVPrintLocationJob::submitPrintRequest()
         content->setFileExtension(pathExtension(fileName));
         contents.append(content);
     }
-    if (m_printService)
-        m_printService->actForCurrentUser();
-    const auto service = m_printService ? m_printService->service() : nullptr;
+    const auto printService = m_printService.lock();
+    if (printService)
+        printService->actForCurrentUser();
+    const auto service = printService ? printService->service() : nullptr;
     auto request = KRMSVPrintRequest::requestWithService(service, contents);
     platform::ErrorPtr refused;
     if (request) {
@@ -252,7 +254,8 @@ void KRMSVPrintLocationJob::fetchJobState()
     }
     // The user signed out while the job waited for its code: the job went up and was closed, so
     // its record stays, but no code will come.
-    registerHistoryRecord(m_printService && m_printService->service() ? m_printService->service()->user() : nullptr);
+    const auto printService = m_printService.lock();
+    registerHistoryRecord(printService && printService->service() ? printService->service()->user() : nullptr);
     failWithError(refused ? refused : platform::makeError(KRMSVServiceManager::MSVSDKErrorDomain, 0));
 }
 

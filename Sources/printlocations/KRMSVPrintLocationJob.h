@@ -26,7 +26,8 @@ public:
     // Cancels its requests.
     ~KRMSVPrintLocationJob() override;
 
-    const KRMSVPrintService::Ptr &printService() const { return m_printService; }
+    // Null once the service has gone (it cancels its running jobs as it goes).
+    KRMSVPrintService::Ptr printService() const { return m_printService.lock(); }
     const QList<std::shared_ptr<KRAdjustedMSVDocument>> &adjustedDocuments() const { return m_adjustedDocuments; }
     std::shared_ptr<OVJob> job() const override { return m_job; }
     std::optional<double> totalPercent() const { return m_totalPercent; }
@@ -77,7 +78,8 @@ private:
     void registerHistoryRecord(const std::shared_ptr<OVUser> &user);
     void invalidate();
 
-    KRMSVPrintService::Ptr m_printService;
+    // Not kept alive by the job: the service holds its jobs until they end.
+    std::weak_ptr<KRMSVPrintService> m_printService;
     QList<std::shared_ptr<GBDocument>> m_jobDocuments;
     QList<std::shared_ptr<KRAdjustedMSVDocument>> m_adjustedDocuments;
     std::shared_ptr<OVJob> m_job;

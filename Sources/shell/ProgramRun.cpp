@@ -27,6 +27,11 @@ ProgramRun::Leftovers::~Leftovers()
         QCoreApplication::processEvents();
         platform::Dispatch::waitForQueues(5);
     }
+    // Objects handed to deleteLater() outside a running event loop (the window's views as it goes,
+    // a screen drawn without one) are deleted here: outside exec() nothing else deletes them, and
+    // discarding the posted events below would leave them, and what they own, alive past the
+    // application.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::removePostedEvents(nullptr);
 }
 

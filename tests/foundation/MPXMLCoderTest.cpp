@@ -289,7 +289,7 @@ TEST(MPXMLCoder, ReadingByPath)
     EXPECT_EQ(coder->currentElement(), coder->document()->rootElement());
 }
 
-TEST(MPXMLCoder, NumbersReadInTheCurrentLocale)
+TEST(MPXMLCoder, NumbersReadTheSameInEveryLocale)
 {
     auto coder = MPXMLCoder::createWithXMLData(
         "<r><i>5</i><neg>-3</neg><f>2.5</f><c>2,5</c><big>123456789012345678901234</big><t>true</t>"

@@ -13,6 +13,19 @@
 #include <cstdint>
 #include <memory>
 
+// Leak checking is on when the address checker is: GCC says so with a macro of its own, clang
+// answers __has_feature (which GCC 12 lacks, so a test of it alone is never true there).
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVIO_FUZZ_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVIO_FUZZ_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef ORVIO_FUZZ_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace orviofuzz {
 
 // Fresh HOME and XDG folders for the process, so that nothing a target writes lands in the

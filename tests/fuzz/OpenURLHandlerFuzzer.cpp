@@ -23,13 +23,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define ORVIO_FUZZ_LEAK_CHECKS 1
-#endif
-#endif
-
 namespace {
 
 // Takes the copies the handler hands on, and removes them.

@@ -21,13 +21,6 @@
 #include <QtNetwork/QNetworkDatagram>
 #include <QtNetwork/QUdpSocket>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define ORVIO_SNMP_FUZZ_LSAN 1
-#endif
-#endif
-
 namespace {
 
 class SNMPFuzzAgent
@@ -126,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static SNMPFuzzAgent agent;
     static const bool scheduled = [] {
-#ifdef ORVIO_SNMP_FUZZ_LSAN
+#ifdef ORVIO_FUZZ_LEAK_CHECKS
         // The main thread's service lives as long as the thread, to the end of the process.
         __lsan::ScopedDisabler keptForTheThread;
 #endif

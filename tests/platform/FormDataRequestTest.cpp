@@ -23,6 +23,13 @@
 
 #include <sys/resource.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address checker's allocator statistics (GCC ships no header for them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#define ORVIO_TEST_HEAP_IN_USE 1
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -246,6 +253,15 @@ qint64 peakResidentKiB()
     return usage.ru_maxrss;
 }
 
+#ifdef ORVIO_TEST_HEAP_IN_USE
+// The address checker keeps freed blocks in quarantine, so the resident size grows with every
+// buffer freed; the heap in use leaves them out.
+qint64 heapInUseKiB()
+{
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+}
+#endif
+
 } // namespace
 
 // A file of some megabytes goes out as it is read: the service receives it byte for byte in a
@@ -274,13 +290,26 @@ TEST(FormDataRequest, AFileIsStreamedByteForByte)
     request.addFile(path, QStringLiteral("big.pdf"), {}, {}, { { "Content-Transfer-Encoding", "binary" } });
     qint64 lastSent = 0;
     qint64 lastTotal = 0;
+#ifdef ORVIO_TEST_HEAP_IN_USE
+    const qint64 before = heapInUseKiB();
+    qint64 peak = before;
+#endif
     request.setUploadProgressHandler([&](qint64 sent, qint64 total) {
         lastSent = sent;
         lastTotal = total;
+#ifdef ORVIO_TEST_HEAP_IN_USE
+        peak = std::max(peak, heapInUseKiB());
+#endif
     });
+#ifndef ORVIO_TEST_HEAP_IN_USE
     const qint64 before = peakResidentKiB();
+#endif
     request.startSynchronous();
+#ifdef ORVIO_TEST_HEAP_IN_USE
+    const qint64 growthKiB = std::max(peak, heapInUseKiB()) - before;
+#else
     const qint64 growthKiB = peakResidentKiB() - before;
+#endif
     ASSERT_FALSE(request.error()) << request.error()->localizedDescription().toStdString();
     EXPECT_EQ(request.responseStatusCode(), 200);
 

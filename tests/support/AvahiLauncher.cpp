@@ -70,6 +70,7 @@ std::unique_ptr<QProcess> AvahiLauncher::publish(
     auto publisher = std::make_unique<QProcess>();
     publisher->setProcessEnvironment(m_avahi.environment());
     publisher->setProcessChannelMode(QProcess::MergedChannels);
+    endWithTestProcess(*publisher);
     QStringList arguments = { QStringLiteral("-s"), name, type, QString::number(port) };
     arguments += txtEntries;
     publisher->start(QStringLiteral("avahi-publish"), arguments);

@@ -96,6 +96,7 @@ bool IppPrinterLauncher::startPrinterOnce(const QString &name, QString *why, boo
     env.insert(QStringLiteral("HOME"), m_dir->path());
     m_printer.setProcessEnvironment(env);
     m_printer.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTestProcess(m_printer);
     m_printer.start(QStringLiteral("ippeveprinter"),
         { QStringLiteral("-r"), QStringLiteral("off"), QStringLiteral("-n"), QStringLiteral("localhost"),
             QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-d"),

@@ -234,6 +234,7 @@ std::unique_ptr<DovecotServer> DovecotServer::startOnce(const QList<DovecotUser>
     const QString config = server->folder + QStringLiteral("/dovecot.conf");
     writeFile(config, dovecotConfig(*server, ca, options));
     server->m_process.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTestProcess(server->m_process);
     server->m_process.start(program, { QStringLiteral("-F"), QStringLiteral("-c"), config });
     if (!server->m_process.waitForStarted(5000))
         return nullptr;
@@ -343,6 +344,7 @@ SelfSignedTlsServer::SelfSignedTlsServer(const QString &certificatePath, const Q
     // its own process listens there; an answer on a port picked beforehand may come from another
     // test's server.
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTestProcess(m_process);
     m_process.start(QStringLiteral("openssl"),
         { "s_server", "-quiet", "-accept", QStringLiteral("127.0.0.1:0"), "-cert", certificatePath, "-key", keyPath });
     if (!m_process.waitForStarted(5000))

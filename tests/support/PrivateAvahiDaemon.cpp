@@ -75,6 +75,7 @@ bool PrivateAvahiDaemon::startDaemon(const QString &folder, bool publishing, QSt
                          "exec \"$2\" -f \"$1\" --no-drop-root --no-chroot --no-rlimits --no-proc-title");
     m_daemon.setProcessEnvironment(environment());
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
+    endWithTestProcess(m_daemon);
     m_daemon.start(QStringLiteral("unshare"),
         { QStringLiteral("--net"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), script,
             QStringLiteral("sh"), configPath, program });

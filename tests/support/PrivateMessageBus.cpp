@@ -36,6 +36,7 @@ PrivateMessageBus::PrivateMessageBus(Type type, const QString &folder, const QSt
         m_skipReason = QStringLiteral("cannot write the bus configuration");
         return;
     }
+    endWithTestProcess(m_bus);
     m_bus.start(QStringLiteral("dbus-daemon"),
         { QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
             QStringLiteral("--print-address") });

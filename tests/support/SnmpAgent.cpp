@@ -144,6 +144,7 @@ bool SnmpAgent::start()
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->setWorkingDirectory(m_directory);
+        endWithTestProcess(*m_process);
         m_process->setProcessEnvironment(toolEnvironment(m_directory));
         // The Host Resources device modules are left out so that tests can serve those objects.
         m_process->start(snmpdPath,

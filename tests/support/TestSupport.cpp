@@ -14,7 +14,16 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUuid>
 
+#include <cstring>
 #include <functional>
+#include <string>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -101,6 +110,116 @@ QString sourcePath(const QString &relative)
 bool haveProgram(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+void endWithTestProcess(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: system calls only.
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The test ended before the tie was made.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
+namespace {
+
+// The processes whose parent is this one; with ended, also those that ended and wait to be reaped.
+QList<qint64> childProcesses(bool ended)
+{
+    QList<qint64> found;
+    const qint64 self = ::getpid();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == self && (ended || fields[0] != "Z"))
+            found << pid;
+    }
+    return found;
+}
+
+} // namespace
+
+AdoptedDescendants::AdoptedDescendants()
+    : m_before(childProcesses(true))
+{
+    ::prctl(PR_GET_CHILD_SUBREAPER, &m_previous);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+AdoptedDescendants::~AdoptedDescendants()
+{
+    QList<qint64> left;
+    for (const qint64 pid : childProcesses(true))
+        if (!m_before.contains(pid))
+            left << pid;
+    for (const qint64 pid : left)
+        ::kill(pid_t(pid), SIGTERM);
+    // A program that ignores the request is killed after a while; each is reaped, so none stays
+    // behind as a zombie.
+    QDeadlineTimer deadline(20000);
+    for (const qint64 pid : left) {
+        while (::waitpid(pid_t(pid), nullptr, WNOHANG) == 0) {
+            if (deadline.hasExpired()) {
+                ::kill(pid_t(pid), SIGKILL);
+                ::waitpid(pid_t(pid), nullptr, 0);
+                break;
+            }
+            QThread::msleep(20);
+        }
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, m_previous);
+}
+
+QList<qint64> AdoptedDescendants::children(const QList<qint64> &except) const
+{
+    QList<qint64> found;
+    for (const qint64 pid : childProcesses(false))
+        if (!m_before.contains(pid) && !except.contains(pid))
+            found << pid;
+    return found;
+}
+
+bool isLibraryLoaded(const char *fileName)
+{
+    // The full path of what is mapped under that name, if anything is.
+    struct Search
+    {
+        const char *fileName;
+        std::string path;
+    } search { fileName, {} };
+    ::dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *search = static_cast<Search *>(data);
+            const char *path = info->dlpi_name ? info->dlpi_name : "";
+            const char *slash = std::strrchr(path, '/');
+            if (slash && std::strcmp(slash + 1, search->fileName) == 0)
+                search->path = path;
+            return search->path.empty() ? 0 : 1;
+        },
+        &search);
+    if (search.path.empty())
+        return false;
+    // Asked by its full path, the loader answers once a load under way on another thread is done
+    // (dependencies and initialisers included), and never searches.
+    void *handle = ::dlopen(search.path.c_str(), RTLD_NOLOAD | RTLD_LAZY);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
 }
 
 bool waitUntil(const std::function<bool()> &predicate, int limitMs)

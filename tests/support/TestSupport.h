@@ -48,6 +48,36 @@ QString sourcePath(const QString &relative);
 // Whether the program is on PATH.
 bool haveProgram(const QString &program);
 
+// The program the process starts next ends with this test process, however that ends: a failed
+// assertion, a crash, or the test runner's time-out (it is sent SIGTERM then). Call before
+// start(), from the thread that lives as long as the program should: the signal follows the
+// starting thread.
+void endWithTestProcess(QProcess &process);
+
+// While it stands, programs orphaned below this process (started by a program that ended, as a
+// desktop launcher starts an application) become its children instead of the system's; when it
+// goes, it ends those still running and reaps them.
+class AdoptedDescendants
+{
+public:
+    AdoptedDescendants();
+    ~AdoptedDescendants();
+    AdoptedDescendants(const AdoptedDescendants &) = delete;
+    AdoptedDescendants &operator=(const AdoptedDescendants &) = delete;
+
+    // Running children of this process that appeared since construction and are not listed.
+    QList<qint64> children(const QList<qint64> &except = {}) const;
+
+private:
+    QList<qint64> m_before;
+    int m_previous = 0;
+};
+
+// Whether a shared object of this file name is loaded into the process. Finds it among what is
+// mapped instead of asking the loader by bare name, whose search depends on the caller's run path
+// (which the address checker's interception of the loader changes).
+bool isLibraryLoaded(const char *fileName);
+
 // Spins the current thread's event loop until the predicate holds or the limit passes. The default
 // limit only stops a test that would otherwise hang: it is far above what any event takes on a
 // loaded two-core machine, and below the test runner's own time-out.

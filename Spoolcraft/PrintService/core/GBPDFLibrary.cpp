@@ -33,14 +33,21 @@ QByteArray emptyDocument()
     return pdf;
 }
 
+// The held document, never closed: its settings outlive every other document of the process. No
+// code reads it, so it is marked as used: a variable that is only written may be dropped by the
+// compiler, and the document would then look lost to a leak checker.
+[[gnu::used]] const Poppler::Document *heldDocument = nullptr;
+
 } // namespace
 
 namespace GBPDFLibrary {
 
 void keepSettings()
 {
-    // Never closed: its settings outlive every other document of the process.
-    static const Poppler::Document *const held = Poppler::Document::loadFromData(emptyDocument()).release();
+    static const bool held = [] {
+        heldDocument = Poppler::Document::loadFromData(emptyDocument()).release();
+        return true;
+    }();
     Q_UNUSED(held);
 }
 

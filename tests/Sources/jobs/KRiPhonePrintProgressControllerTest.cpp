@@ -150,8 +150,10 @@ public:
     ~ArrivalWatch() override { host->removeEventFilter(this); }
     bool eventFilter(QObject *, QEvent *event) override
     {
+        if (event->type() != QEvent::ChildAdded)
+            return false;
         const auto *added = static_cast<QChildEvent *>(event);
-        if (event->type() == QEvent::ChildAdded && added->child() == screen->viewController()->view()) {
+        if (added->child() == screen->viewController()->view()) {
             ++arrivals;
             platform::ui::ImageView *blur = screen->blurImageView();
             pictureOnArrival = blur ? blur->image().image : QImage();

@@ -110,8 +110,33 @@ TEST(KRMSVPrintServiceJobs, FilesAndImagesBecomeOneUploadJobNamedAfterTheirKind)
 
     // A foreign job is left alone.
     EXPECT_FALSE(location->startJob(std::make_shared<FakeJob>(std::make_shared<GBPrintInfo>())));
-    // Each job keeps its location until it completes; these were never started.
+    // Never started, the jobs are let go.
     location->removeAllJobs();
+}
+
+// A job holds its location without keeping it: a location whose job never ends goes with the job
+// once nothing else holds it, and a job held elsewhere then has no location.
+TEST(KRMSVPrintServiceJobs, ALocationWhoseJobNeverEndsGoesWithIt)
+{
+    std::weak_ptr<KRMSVPrintService> goneLocation;
+    std::weak_ptr<GBPrintJob> goneJob;
+    std::shared_ptr<KRMSVPrintLocationJob> keptJob;
+    {
+        const auto location = jobsLocation();
+        const auto job = location->submitJobWithPrintableContent(fileContent(QStringLiteral("a.pdf")),
+            std::make_shared<GBPrintInfo>());
+        ASSERT_NE(job, nullptr);
+        EXPECT_EQ(std::dynamic_pointer_cast<KRMSVPrintLocationJob>(job)->printService(), location);
+        keptJob = std::dynamic_pointer_cast<KRMSVPrintLocationJob>(location->submitJobWithPrintableContent(
+            fileContent(QStringLiteral("b.pdf")), std::make_shared<GBPrintInfo>()));
+        ASSERT_NE(keptJob, nullptr);
+        goneLocation = location;
+        goneJob = job;
+    }
+    EXPECT_TRUE(goneLocation.expired());
+    EXPECT_TRUE(goneJob.expired());
+    EXPECT_EQ(keptJob->printService(), nullptr);
+    EXPECT_FALSE(keptJob->progressMessage().isEmpty());
 }
 
 TEST(KRMSVPrintServiceResolve, AsksTheRequestManagerAndTakesItsAnswer)

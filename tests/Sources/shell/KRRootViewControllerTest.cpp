@@ -27,8 +27,6 @@
 
 #include <thread>
 
-#include <dlfcn.h>
-
 using platform::ui::ViewController;
 using Idiom = platform::Device::UserInterfaceIdiom;
 
@@ -443,19 +441,14 @@ TEST_F(KRRootViewControllerTest, LaunchedApplicationTurnsWhenTheScreenTurns)
 // frame is drawn, so the first page does not wait for them; before that they are not there.
 TEST_F(KRRootViewControllerTest, TheWebEngineIsMappedAheadOnceTheFirstFrameIsDrawn)
 {
-    const auto mapped = [] {
-        void *handle = ::dlopen("libplatform_web_engine.so", RTLD_NOLOAD | RTLD_LAZY);
-        if (handle)
-            ::dlclose(handle);
-        return handle != nullptr;
-    };
+    const auto mapped = [] { return testsupport::isLibraryLoaded("libplatform_web_engine.so"); };
     setDevice(Idiom::Phone, QSizeF(375, 667));
     KRWelcomeScreenController::setSkipWelcomeScreen(true);
     KRApplicationMain main(&application);
     main.launch();
     EXPECT_FALSE(mapped());
     ASSERT_TRUE(testsupport::waitUntil(mapped));
-    EXPECT_NE(::dlopen("libQt6WebEngineCore.so.6", RTLD_NOLOAD | RTLD_LAZY), nullptr);
+    EXPECT_TRUE(testsupport::isLibraryLoaded("libQt6WebEngineCore.so.6"));
     // Mapped, not started: the home screen leads to no web-rendered screen by itself.
     platform::Dispatch::waitForGlobalQueue();
     ASSERT_TRUE(testsupport::flushMainQueue());

@@ -89,6 +89,15 @@ protected:
         clock.advance(std::chrono::milliseconds(0));
         return library.groups();
     }
+    // Reads the album's photos to the end. A read goes in turns of a few milliseconds of work,
+    // each next one on the clock: a machine busy with other tests takes more turns than an idle one.
+    static void readPhotos(const KRAssetsGroupPtr &album, platform::ManualScheduler &scheduler)
+    {
+        album->enumerate();
+        while (album->isEnumerating())
+            scheduler.advance(std::chrono::milliseconds(0));
+        ASSERT_TRUE(album->assets());
+    }
     QString savePicture(const QString &relative, const QImage &image = folderQuadrantPicture())
     {
         const QString path = root + QLatin1Char('/') + relative;
@@ -116,7 +125,7 @@ TEST_F(FolderPhotoLibraryTest, FullResolutionImageIsUprightAsImageMagickShowsIt)
     KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
     const auto albums = readAlbums(library);
     ASSERT_EQ(albums.size(), 1);
-    albums.at(0)->enumerate();
+    ASSERT_NO_FATAL_FAILURE(readPhotos(albums.at(0), clock));
     ASSERT_EQ(albums.at(0)->assets()->size(), 8);
     const QList<KRAssetPtr> photos = *albums.at(0)->assets();
     for (const KRAssetPtr &asset : photos) {
@@ -160,7 +169,7 @@ TEST_F(FolderPhotoLibraryTest, AlbumsDatesAndResolutionComeFromTheFolderAndItsEx
     EXPECT_EQ(albums.at(1)->name(), QStringLiteral("Holidays"));
     EXPECT_EQ(albums.at(1)->persistentID(), QStringLiteral("Holidays"));
     albums.at(1)->setAssetsOrdering(0);
-    albums.at(1)->enumerate();
+    ASSERT_NO_FATAL_FAILURE(readPhotos(albums.at(1), clock));
     const KRAssetPtr first = albums.at(1)->assets()->at(0);
     EXPECT_EQ(first->filename(), QStringLiteral("dated.jpg"));
     EXPECT_EQ(first->creationDate(), QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)));
@@ -244,7 +253,7 @@ TEST_F(FolderPhotoLibraryTest, SlowThumbnailIsMadeInTheBackgroundAndAnnounced)
     clock.advance(std::chrono::milliseconds(0));
     const auto albums = library.groups();
     ASSERT_EQ(albums.size(), 1);
-    albums.at(0)->enumerate();
+    ASSERT_NO_FATAL_FAILURE(readPhotos(albums.at(0), clock));
     const QList<KRAssetPtr> photos = *albums.at(0)->assets();
     KRAssetPtr big, small;
     for (const KRAssetPtr &asset : photos)
@@ -292,7 +301,7 @@ TEST_F(FolderPhotoLibraryTest, LargeFileOfFewPixelsIsMadeInTheBackground)
     KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
     const auto albums = readAlbums(library);
     ASSERT_EQ(albums.size(), 1);
-    albums.at(0)->enumerate();
+    ASSERT_NO_FATAL_FAILURE(readPhotos(albums.at(0), clock));
     KRAssetPtr large, plain;
     const auto assets = albums.at(0)->assets().value_or(QList<KRAssetPtr>());
     for (const KRAssetPtr &asset : assets)
@@ -322,7 +331,7 @@ TEST_F(FolderPhotoLibraryTest, ThumbnailsAskedForAgainAfterAFastScrollAllCome)
     const auto albums = readAlbums(library);
     ASSERT_EQ(albums.size(), 1);
     albums.at(0)->setAssetsOrdering(0);
-    albums.at(0)->enumerate();
+    ASSERT_NO_FATAL_FAILURE(readPhotos(albums.at(0), clock));
     const QList<KRAssetPtr> photos = *albums.at(0)->assets();
     ASSERT_EQ(photos.size(), Count);
     int ready = 0;
@@ -363,7 +372,7 @@ TEST_F(FolderPhotoLibraryTest, PicturesDeclaringHugeImagesAreNeverDecoded)
     KRAssetsLibrary library(std::make_shared<platform::FolderPhotoLibrary>(root));
     const auto albums = readAlbums(library);
     ASSERT_EQ(albums.size(), 1);
-    albums.at(0)->enumerate();
+    ASSERT_NO_FATAL_FAILURE(readPhotos(albums.at(0), clock));
     int checked = 0;
     const auto assets = albums.at(0)->assets().value_or(QList<KRAssetPtr>());
     for (const KRAssetPtr &asset : assets) {
@@ -396,8 +405,7 @@ TEST_F(FolderPhotoLibraryTest, AlbumCountFollowsPicturesAddedAndRemovedRightAway
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/Holidays/one.jpg")));
     EXPECT_EQ(album->numberOfAssets(), 2);
     album->setAssetsOrdering(0);
-    album->enumerate();
-    ASSERT_TRUE(album->assets());
+    ASSERT_NO_FATAL_FAILURE(readPhotos(album, clock));
     ASSERT_EQ(album->assets()->size(), 2);
     EXPECT_EQ(album->assets()->at(0)->filename(), QStringLiteral("three.jpg"));
 }
@@ -484,8 +492,7 @@ TEST_F(FolderPhotoLibraryTest, PhotoWhosePermissionsChangeIsListedAsItCanBeReadA
             QCoreApplication::sendPostedEvents();
             later.advance(std::chrono::milliseconds(0));
             EXPECT_EQ(album->numberOfAssets(), step.listed);
-            album->enumerate();
-            ASSERT_TRUE(album->assets());
+            ASSERT_NO_FATAL_FAILURE(readPhotos(album, later));
             EXPECT_EQ(album->assets()->size(), step.listed);
             EXPECT_EQ(library.numberOfAssets(), step.listed);
         }

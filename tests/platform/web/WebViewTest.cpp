@@ -452,10 +452,7 @@ namespace {
 
 bool libraryLoaded(const char *name)
 {
-    void *handle = ::dlopen(name, RTLD_NOLOAD | RTLD_LAZY);
-    if (handle)
-        ::dlclose(handle);
-    return handle != nullptr;
+    return testsupport::isLibraryLoaded(name);
 }
 
 const char *const WithoutEngineVariable = "ORVIO_TEST_WITHOUT_WEB_ENGINE";

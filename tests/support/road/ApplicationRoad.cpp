@@ -242,6 +242,7 @@ std::unique_ptr<QProcess> ApplicationRoad::startOrvio(const QStringList &argumen
     StallWatchdog::setStep(QStringLiteral("orvio ") + arguments.join(QLatin1Char(' ')));
     auto orvio = std::make_unique<QProcess>();
     orvio->setProcessChannelMode(QProcess::MergedChannels);
+    endWithTestProcess(*orvio);
     orvio->start(QStringLiteral(ORVIO_PROGRAM), arguments);
     return orvio;
 #else

@@ -70,6 +70,7 @@ struct TemporaryHome
     {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
+        testsupport::endWithTestProcess(process);
         process.start(program, {});
         return process.waitForStarted()
             && testsupport::waitUntil([&] { return QFileInfo::exists(path + "/r/orvio/tmp/open-url.socket"); }, 60000);
@@ -135,6 +136,9 @@ TEST(OrvioInstallTest, XdgOpenOfACallbackReachesTheRunningOrvio)
     const auto registered = home.run(testsupport::sourcePath("tools/register-desktop.sh"), { program, home.path + "/.local/share" });
     ASSERT_TRUE(registered.ok) << registered.err.toStdString();
 
+    // The desktop starts orvio through programs that end at once: what they start comes back to
+    // this test, which ends it whatever happens.
+    const testsupport::AdoptedDescendants started;
     QProcess running;
     ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
     // A callback of no sign-in under way: the running orvio takes it (and ignores it). A link it
@@ -152,6 +156,9 @@ TEST(OrvioInstallTest, XdgOpenOfACallbackReachesTheRunningOrvio)
     }, 60000)) << said.toStdString();
     EXPECT_FALSE(said.contains("Could not open " + callbackScheme().toUtf8())) << said.toStdString();
     EXPECT_EQ(running.state(), QProcess::Running) << said.toStdString();
+    // Each orvio the desktop started handed its URL over and ended.
+    const QList<qint64> others = { running.processId() };
+    EXPECT_TRUE(testsupport::waitUntil([&] { return started.children(others).isEmpty(); }, 60000));
     testsupport::stopProcess(running);
 }
 

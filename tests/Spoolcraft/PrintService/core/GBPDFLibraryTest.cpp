@@ -11,6 +11,10 @@
 
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 QStringList *heard = nullptr;
@@ -45,4 +49,9 @@ TEST(GBPDFLibrary, SettingsOutliveTheLastDocument)
         Q_UNUSED(document);
     }
     EXPECT_EQ(globalParams.get(), settings);
+
+#if defined(__SANITIZE_ADDRESS__)
+    // The held document stays reachable: the leak checker finds nothing lost.
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
