@@ -91,6 +91,10 @@ public:
     struct Private;
 
 private:
+    // USER/PASS on a new session for a server that lists no SASL mechanism; APOP only where it
+    // lists neither.
+    bool logIn(const QList<QByteArray> &capabilities, const QByteArray &greeting);
+    static QByteArray apopTimestamp(const QByteArray &greeting);
     bool perform(
         const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath);
 
@@ -104,6 +108,8 @@ private:
     bool m_encrypted = false;
     // While connecting without the upgrade, after a server that did not offer it.
     bool m_plainSession = false;
+    // The session logs in with its own commands, not curl's.
+    bool m_logInByHand = false;
     std::atomic<bool> m_busy = false;
     std::atomic<bool> m_interruptRequested = false;
     QString m_lastError;
