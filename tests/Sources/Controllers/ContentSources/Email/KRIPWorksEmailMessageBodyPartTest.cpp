@@ -191,8 +191,12 @@ TEST(KRIPWorksEmailMessageBodyPartTest, HeaderBlocks)
     EXPECT_EQ(part->contentType(), QString("text/html"));
     part->setEncodedFileName("decoder.txt");
     EXPECT_EQ(part->fileName(), QString("decoder.txt"));
-    KRIPWorksEmailMessage message("Subject: a\tb\t");
-    EXPECT_EQ(message.subject(), QString("ab"));
+    // Tabs are white space between words: one space each run, never words run together.
+    for (const auto &[header, subject] : { std::pair { "Subject: a\tb\t", "a b" },
+             std::pair { "Subject: Re:\tMeeting \t\tnotes", "Re: Meeting notes" },
+             std::pair { "Subject: two  spaces stay", "two  spaces stay" } }) {
+        EXPECT_EQ(KRIPWorksEmailMessage(header).subject(), QString(subject)) << header;
+    }
 }
 
 TEST(KRIPWorksIMAPEmailMessageBodyPartTest, PartsFiledByID)
