@@ -220,3 +220,27 @@ TEST(KRIPWorksIMAPEmailMessageBodyPartTest, PartsFiledByID)
     EXPECT_EQ(parts.at(5)->parentBodyPart(), parts.at(4));
     EXPECT_EQ(parts.at(2)->parentBodyPart(), parts.at(1));
 }
+
+// Real-world shapes whose text must reach the page: no MIME headers at all, "text" without a
+// subtype (both plain text by default), type and parameter names in capitals, and a forwarded
+// message inside a multipart/mixed.
+TEST(KRIPWorksEmailMessageBodyPartTest, TextOfRealWorldShapesIsFound)
+{
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        { "no-mime.eml", "A message from before MIME." },
+        { "text-no-subtype.eml", "A text part with no subtype." },
+        { "capital-multipart.eml", "The text in capitals." },
+        { "forwarded.eml", "See the message below." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const auto body = decodedEml(c.fixture);
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(body->plainTextRepresentation().contains(QString::fromLatin1(c.text)))
+            << emlTreeShape(body).toStdString() << " / " << body->plainTextRepresentation().toStdString();
+    }
+}
