@@ -448,13 +448,17 @@ struct PrintedForm
     QString MIMEType;
     QString text;
     QStringList attachments;
+    QString senderName;
+    QString senderAddress;
+    QDateTime date;
 };
 
-QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port)
+QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port,
+    const QString &address = QStringLiteral("printed"), const QString &password = QStringLiteral("secret-printed"),
+    const QString &form = KREmailAccountBase::ShortAccountForm)
 {
-    auto account
-        = ipworksPOP3Account(QStringLiteral("printed"), QStringLiteral("secret-printed"), true, port, protocol);
-    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+    auto account = ipworksPOP3Account(address, password, true, port, protocol);
+    account->setDefaultAccountForm(form);
     KRIPWorksEmailClientProvider provider(account);
     IPWorksProviderRecorder recorder;
     provider.setDelegate(&recorder);
@@ -478,6 +482,9 @@ QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port)
             form.text = QString::fromUtf8(readFile(text->file()->path()));
         for (const KREmailMessageBodyPartBasePtr &attachment : message->attachments())
             form.attachments << attachment->encodedFileName();
+        form.senderName = message->senderName();
+        form.senderAddress = message->senderAddress();
+        form.date = message->date();
         forms.insert(message->subject(), form);
     }
     return forms;
@@ -553,6 +560,46 @@ TEST(KRIPWorksEmailClientProvider, POP3PrintsEachMessageAsIMAPDoes)
     ASSERT_TRUE(pop3.contains(QString())) << QStringList(pop3.keys()).join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pop3[QString()].text.trimmed(), QString::fromLatin1(headerlessMailMessage()).trimmed());
     EXPECT_EQ(pop3[QString()].MIMEType, QStringLiteral("text/plain"));
+}
+
+// Real-world shapes over both protocols of two real servers: each message's text is what a reader
+// sees and prints, and its sender, date and subject are read as the header says.
+TEST(KRIPWorksEmailClientProvider, RealWorldShapesShowTheirTextOnEveryServer)
+{
+    DovecotServer *dovecot = testMailServer();
+    ASSERT_TRUE(dovecot);
+    const std::unique_ptr<MailutilsServer> mailutils = MailutilsServer::start({ shapesMailUser() });
+    ASSERT_TRUE(mailutils);
+    const QString shapes = QStringLiteral("shapes");
+    const QString mailutilsUser = MailutilsServer::loginName(shapes);
+    const struct
+    {
+        const char *name;
+        QMap<QString, PrintedForm> forms;
+    } servers[] = {
+        { "dovecot POP3", printedForms(KREmailAccountBase::POP3Protocol, dovecot->pop3sPort, shapes, "secret-shapes") },
+        { "dovecot IMAP", printedForms(KREmailAccountBase::IMAPProtocol, dovecot->imapsPort, shapes, "secret-shapes") },
+        { "mailutils POP3", printedForms(KREmailAccountBase::POP3Protocol, mailutils->pop3sPort, mailutilsUser,
+                                "secret-shapes", KREmailAccountBase::LongAccountForm) },
+        { "mailutils IMAP", printedForms(KREmailAccountBase::IMAPProtocol, mailutils->imapsPort, mailutilsUser,
+                                "secret-shapes", KREmailAccountBase::LongAccountForm) },
+    };
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.name);
+        for (const ShapedMailMessage &message : shapedMailMessages()) {
+            SCOPED_TRACE(message.fixture.toStdString());
+            ASSERT_TRUE(server.forms.contains(message.subject))
+                << QStringList(server.forms.keys()).join(QLatin1Char('|')).toStdString();
+            const PrintedForm &got = server.forms[message.subject];
+            EXPECT_TRUE(got.text.contains(message.text)) << got.text.toStdString();
+            EXPECT_TRUE(got.date.isValid());
+        }
+        EXPECT_EQ(server.forms[QStringLiteral("no MIME headers")].MIMEType, QStringLiteral("text/plain"));
+        const PrintedForm &commented = server.forms[QStringLiteral("no MIME headers")];
+        EXPECT_EQ(commented.senderName, QStringLiteral("John X. Doe"));
+        EXPECT_EQ(commented.senderAddress, QStringLiteral("bbb@ddd.com"));
+        EXPECT_EQ(commented.date, QDateTime(QDate(2001, 4, 6), QTime(17, 23, 6), Qt::UTC));
+    }
 }
 
 TEST(KRIPWorksEmailClientProvider, InterruptDuringAWaitIsReportedAsAnInterruption)
