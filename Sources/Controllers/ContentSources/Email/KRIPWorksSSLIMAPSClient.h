@@ -55,6 +55,9 @@ public:
 
     QList<KREmailMessageBasePtr> fetchEmailMessagesFromRange(
         const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) override;
+    // The body from the whole message, for a message whose structure cannot be used.
+    KREmailMessageBodyPartBasePtr fetchWholeEmailMessageBody(
+        const KREmailMessageBasePtr &message, const KRIPWorksProgressBlock &progress);
     KREmailMessageBodyPartBasePtr fetchEmailMessageBody(
         const KREmailMessageBasePtr &message, const KRIPWorksProgressBlock &progress) override;
     void fetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part,
