@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 
 #include <QtCore/QDir>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -599,6 +600,119 @@ TEST(KRIPWorksEmailClientProvider, RealWorldShapesShowTheirTextOnEveryServer)
         EXPECT_EQ(commented.senderName, QStringLiteral("John X. Doe"));
         EXPECT_EQ(commented.senderAddress, QStringLiteral("bbb@ddd.com"));
         EXPECT_EQ(commented.date, QDateTime(QDate(2001, 4, 6), QTime(17, 23, 6), Qt::UTC));
+    }
+}
+
+namespace {
+
+// An IMAP peer whose message-info answer announces a literal and then sends nothing more, in plain
+// text, over implicit TLS or upgraded with STARTTLS (the test authority's certificate); counts its
+// connections and keeps each one open.
+class AnnouncedLiteralIMAPServer : public QTcpServer
+{
+public:
+    enum class Transport { Plain, ImplicitTLS, StartTLS };
+
+    explicit AnnouncedLiteralIMAPServer(Transport transport)
+        : m_transport(transport)
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    ~AnnouncedLiteralIMAPServer() override
+    {
+        for (QSslSocket *socket : m_sockets)
+            socket->abort();
+        qDeleteAll(m_sockets);
+    }
+    int connections = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++connections;
+        auto *socket = new QSslSocket;
+        m_sockets.append(socket);
+        socket->setSocketDescriptor(descriptor);
+        const MailCertificateFiles *ca = MailCertificateFiles::shared();
+        socket->setLocalCertificate(ca->serverCertificatePath);
+        socket->setPrivateKey(ca->serverKeyPath, QSsl::Ec);
+        if (m_transport == Transport::ImplicitTLS)
+            socket->startServerEncryption();
+        socket->write("* OK ready\r\n");
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            while (socket->canReadLine()) {
+                const QList<QByteArray> words = socket->readLine().trimmed().split(' ');
+                const QByteArray tag = words.value(0);
+                const QByteArray verb = words.value(1).toUpper();
+                if (verb == "CAPABILITY") {
+                    socket->write(m_transport == Transport::StartTLS ? "* CAPABILITY IMAP4rev1 STARTTLS\r\n"
+                                                                     : "* CAPABILITY IMAP4rev1\r\n");
+                } else if (verb == "STARTTLS") {
+                    socket->write(tag + " OK begin TLS\r\n");
+                    socket->startServerEncryption();
+                    continue;
+                } else if (verb == "LIST") {
+                    socket->write("* LIST () \".\" INBOX\r\n");
+                } else if (verb == "SELECT") {
+                    socket->write("* 1 EXISTS\r\n");
+                } else if (verb == "FETCH") {
+                    socket->write("* 1 FETCH (UID 7)\r\n");
+                } else if (verb == "UID") {
+                    socket->write("* 1 FETCH (UID 7 FLAGS () ENVELOPE (NIL {8}\r\n");
+                    return; // the literal's octets never come
+                }
+                socket->write(tag + " OK done\r\n");
+            }
+        });
+    }
+
+private:
+    Transport m_transport;
+    QList<QSslSocket *> m_sockets;
+};
+
+} // namespace
+
+// A literal announced and never sent ends the call at the idle time-out with the text that says so,
+// on every transport; the next request opens a new connection.
+TEST(KRIPWorksEmailClientProvider, AnAnnouncedLiteralThatNeverComesEndsAtTheIdleTimeout)
+{
+    ASSERT_TRUE(testMailServer()); // the test authority is trusted
+    using Transport = AnnouncedLiteralIMAPServer::Transport;
+    const struct
+    {
+        const char *name;
+        Transport transport;
+    } transports[] = { { "plain", Transport::Plain }, { "implicit TLS", Transport::ImplicitTLS },
+        { "STARTTLS", Transport::StartTLS } };
+    for (const auto &t : transports) {
+        SCOPED_TRACE(t.name);
+        AnnouncedLiteralIMAPServer peer(t.transport);
+        auto account = ipworksPOP3Account(QStringLiteral("user"), QStringLiteral("pw"),
+            t.transport == Transport::ImplicitTLS, peer.serverPort(), KREmailAccountBase::IMAPProtocol);
+        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+        KRIPWorksEmailClientProvider provider(account);
+        auto client = std::dynamic_pointer_cast<KRIPWorksSSLIMAPSClient>(provider.emailClient());
+        ASSERT_TRUE(client);
+        client->setIdleTimeout(std::chrono::seconds(10));
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.fetchEmailBoxes();
+        ASSERT_EQ(recorder.calls, QStringList { "didFetchEmailBoxes" })
+            << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
+        const KREmailBoxBasePtr inbox = recorder.boxes.constFirst();
+        // Short for the test, yet long beside a loopback handshake of the new connection; the call
+        // returns once it is reached.
+        client->setIdleTimeout(std::chrono::milliseconds(1500));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            provider.fetchMessagesFromRange({ 0, 20 }, inbox);
+            ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFail"));
+            EXPECT_EQ(recorder.error->localizedDescription(),
+                QStringLiteral("The mail server did not answer for 1.5 seconds"));
+            EXPECT_FALSE(provider.isConnected());
+            EXPECT_EQ(peer.connections, attempt);
+        }
     }
 }
 
