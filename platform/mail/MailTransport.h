@@ -15,7 +15,8 @@ namespace platform {
 // (the chain checked against the system's authorities and the added ones, the host name checked),
 // over a plain connection upgraded with STLS (checked the same way) when the server offers
 // it, or without TLS, and raw commands over it. Where the server offered the upgrade the password
-// is sent only once it succeeded. Calls block; while they wait they turn the calling
+// is sent only once it succeeded. The log-in is SASL where the server lists a mechanism, else
+// USER/PASS, and APOP only where the server lists neither. Calls block; while they wait they turn the calling
 // thread's event loop, so timers and queued calls of that thread (an interrupt, a time-out) are
 // served. Failures keep the server's last answer and a reason text.
 class MailTransport

@@ -110,8 +110,13 @@ public:
                             continue;
                         if (line == "CAPA")
                             socket->write("+OK\r\nUSER\r\n.\r\n");
-                        else if (line.startsWith("PASS "))
+                        else if (line.startsWith("PASS ")) {
                             socket->write(m_passAnswer + "\r\n");
+                            // A refused log-in ends the session here: the client's closing QUIT
+                            // cannot be answered while it holds this thread.
+                            if (m_passAnswer.startsWith("-ERR"))
+                                socket->disconnectFromHost();
+                        }
                         else if (line == "QUIT")
                             socket->write("+OK bye\r\n"), socket->disconnectFromHost();
                         else
