@@ -104,6 +104,8 @@ inline QList<ShapedMailMessage> shapedMailMessages()
             QStringLiteral("A text part with no subtype.") },
         { QStringLiteral("capital-multipart.eml"), QStringLiteral("capitals"), QStringLiteral("The text in capitals.") },
         { QStringLiteral("forwarded.eml"), QStringLiteral("Fwd: the report"), QStringLiteral("See the message below.") },
+        { QStringLiteral("forwarded-multipart.eml"), QStringLiteral("Fwd: the notes"),
+            QStringLiteral("The notes are below.") },
         { QStringLiteral("tab-subject.eml"), QStringLiteral("Re: the tabbed subject"), QStringLiteral("A tab in the subject.") },
     };
 }

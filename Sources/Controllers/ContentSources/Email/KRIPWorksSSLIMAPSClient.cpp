@@ -277,7 +277,9 @@ void KRIPWorksSSLIMAPSClient::fetchEmailMessageBodyHeaders(const KREmailMessageB
     }
     const QList<KREmailMessageBodyPartBasePtr> parts = body->successorEmailBodyParts();
     for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (auto part = std::dynamic_pointer_cast<KRIPWorksEmailMessageBodyPart>(parts.at(i)))
+        // Parts read from a fetched embedded message have their headers already and no section
+        // of their own on the server.
+        if (auto part = std::dynamic_pointer_cast<KRIPWorksIMAPEmailMessageBodyPart>(parts.at(i)))
             part->setHeadersString(fetchMessagePartHeadersString(part->partID()));
     }
 }
@@ -335,8 +337,34 @@ KREmailMessageBodyPartBasePtr KRIPWorksSSLIMAPSClient::fetchEmailMessageBody(
     }
     if (progress)
         invalidateProgressTracking();
+    expandEmbeddedMessages(body);
     message->setDidLoadBody(true);
     return body;
+}
+
+void KRIPWorksSSLIMAPSClient::expandEmbeddedMessages(const KREmailMessageBodyPartBasePtr &body)
+{
+    // A forwarded message is fetched whole as its section; it is split here as a POP3 download
+    // splits it, so that its text shows with the rest.
+    auto imapBody = std::dynamic_pointer_cast<KRIPWorksIMAPEmailMessageBodyPart>(body);
+    if (!imapBody)
+        return;
+    for (const KREmailMessageBodyPartBasePtr &candidate : imapBody->successorEmailBodyParts()) {
+        auto part = std::dynamic_pointer_cast<KRIPWorksIMAPEmailMessageBodyPart>(candidate);
+        const KREmailMessageBodyPartBasePtr parent = part ? part->parentBodyPart() : nullptr;
+        if (!part || !parent || !part->isEmbeddedMessage() || !part->isLoaded())
+            continue;
+        const KRFilePtr whole = part->file();
+        const KRIPWorksEmailMessageBodyPartPtr embedded
+            = KRIPWorksEmailMessageBodyPart::embeddedMessagePart(whole->path(), [whole] { return whole; });
+        if (!embedded || !embedded->parse())
+            continue;
+        embedded->setPartID(part->partID());
+        embedded->setParentBodyPart(parent);
+        QList<KREmailMessageBodyPartBasePtr> children = parent->emailBodyParts();
+        std::replace(children.begin(), children.end(), candidate, KREmailMessageBodyPartBasePtr(embedded));
+        parent->setEmailBodyParts(children);
+    }
 }
 
 KREmailMessageBodyPartBasePtr KRIPWorksSSLIMAPSClient::fetchWholeEmailMessageBody(

@@ -605,6 +605,20 @@ TEST(KRIPWorksEmailClientProvider, RealWorldShapesShowTheirTextOnEveryServer)
         EXPECT_EQ(commented.senderName, QStringLiteral("John X. Doe"));
         EXPECT_EQ(commented.senderAddress, QStringLiteral("bbb@ddd.com"));
         EXPECT_EQ(commented.date, QDateTime(QDate(2001, 4, 6), QTime(17, 23, 6), Qt::UTC));
+        // A forwarded message shows after the outer text: its sender, subject and date, then its
+        // own text; a multipart one shows its text part and offers its attachment.
+        const PrintedForm &forwarded = server.forms[QStringLiteral("Fwd: the report")];
+        const QString single = QStringLiteral("See the message below.\r\nFrom: Bob Roe <bob@example.org>\r\n"
+                                              "Subject: the report\r\nDate: Sun, 6 Dec 2026 09:00:00 +0000\r\n"
+                                              "To: ann@example.org\r\nThe forwarded text.");
+        EXPECT_EQ(forwarded.text.trimmed(), single) << forwarded.text.toStdString();
+        EXPECT_TRUE(forwarded.attachments.isEmpty());
+        const PrintedForm &notes = server.forms[QStringLiteral("Fwd: the notes")];
+        EXPECT_TRUE(notes.text.contains(QStringLiteral("The notes are below.")));
+        EXPECT_TRUE(notes.text.contains(QStringLiteral("The forwarded part's text, caf\u00e9.")))
+            << notes.text.toStdString();
+        EXPECT_FALSE(notes.text.contains(QStringLiteral("one note")));
+        EXPECT_EQ(notes.attachments, QStringList { QStringLiteral("notes.txt") });
     }
 }
 
