@@ -120,6 +120,8 @@ public:
     bool fetchMessageText();
     // BODY.PEEK[<part>] of the first message of the set, decoded by the part's MIME header.
     bool fetchMessagePart(const QString &partID);
+    // BODY.PEEK[] of the first message of the set: the whole message as sent, undecoded.
+    bool fetchWholeMessage();
 
     // SEARCH in the selected mailbox (UID SEARCH in UID mode). The criteria may hold literals
     // ("{n}" and CR LF, then n octets); non-ASCII criteria are sent with CHARSET UTF-8. The matches

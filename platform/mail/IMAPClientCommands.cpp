@@ -288,6 +288,34 @@ bool IMAPClient::fetchMessagePart(const QString &partID)
     return fetchBodySection(partID, partID + QStringLiteral(".MIME"));
 }
 
+bool IMAPClient::fetchWholeMessage()
+{
+    if (!checkMessageSet())
+        return false;
+    if (m_localFile.isEmpty())
+        return fail(InvalidArgument, QStringLiteral("No local file"));
+    // Kept in memory within the literal limit: a fallback for messages the server describes
+    // wrongly, read once.
+    QByteArray whole;
+    bool answered = false;
+    const bool ok = run(command("FETCH " + m_messageSet.toLatin1() + " (BODY.PEEK[])"), [&](const Value &r) {
+        if (r.items.size() < 3 || !r.items.at(1).isAtom("FETCH") || r.items.at(2).kind != Value::List)
+            return;
+        if (const Value *content = r.items.at(2).field("BODY[]"); content && !answered) {
+            whole = content->text;
+            answered = true;
+        }
+    });
+    if (!ok)
+        return false;
+    if (!answered)
+        return fail(ServerRefused, QStringLiteral("The server sent no content for the message"));
+    QFile file(m_localFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(whole) != whole.size())
+        return fail(WriteFailed, QStringLiteral("Cannot write %1").arg(m_localFile));
+    return true;
+}
+
 bool IMAPClient::searchMessages(const QByteArray &criteria)
 {
     m_infos.clear();

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QUrl>
@@ -41,6 +42,10 @@ CURLcode mailTransportSslContext(CURL *, void *sslContext, void *user)
     }
     return CURLE_OK;
 }
+
+// The SASL mechanisms curl may log in with, best first as curl picks them.
+constexpr const char *kMailSaslMechanismNames[] = { "DIGEST-MD5", "CRAM-MD5", "PLAIN", "LOGIN" };
+constexpr const char *kMailSaslMechanisms = "AUTH=DIGEST-MD5;AUTH=CRAM-MD5;AUTH=PLAIN;AUTH=LOGIN";
 
 // A lone SASL answer (base64) between the commands of a log-in.
 bool isMailCredentialLine(const QByteArray &line)
@@ -94,12 +99,26 @@ struct MailTransport::Private
     bool upgradeOffered = false;
     // When a byte last moved either way (the scheduler's monotonic clock).
     qint64 lastActivityMs = 0;
+    // What the session showed before the log-in: the greeting (an APOP timestamp in it) and the
+    // answer to the last capability request, its status line first.
+    bool greetingSeen = false;
+    // The session is being closed (QUIT sent).
+    bool quitting = false;
+    // The last command was sent on a connection opened for it.
+    bool newConnection = false;
+    QByteArray greeting;
+    bool collectingCapabilities = false;
+    QList<QByteArray> capabilities;
 
     void touch() { lastActivityMs = Scheduler::current().monotonicMilliseconds(); }
 
     void close()
     {
         inSaslExchange = false;
+        // The greeting and capabilities stay for a log-in by hand on a new connection; that
+        // connection's own replace them.
+        greetingSeen = false;
+        collectingCapabilities = false;
         if (easy && multi)
             curl_multi_remove_handle(multi, easy);
         if (multi)
@@ -114,7 +133,7 @@ struct MailTransport::Private
     {
         auto *p = static_cast<Private *>(user);
         const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-        if (!line.isEmpty())
+        if (!line.isEmpty() && !p->quitting)
             p->lastAnswer = line;
         // A session that went on in plain text because no upgrade was offered ends before the log-in
         // when this server offers one after all: the password never goes out in the clear to it.
@@ -160,6 +179,14 @@ struct MailTransport::Private
                 continue;
             if (direction == 0 && !p->owner->m_connected && mailLineOffersUpgrade(line))
                 p->upgradeOffered = true;
+            if (!p->owner->m_connected)
+                p->noteBeforeLogIn(direction, line);
+            // A refusal of a command of the session's own reaches no header callback; the answer to
+            // the QUIT of a session curl closes after it is not the answer.
+            if (direction == 1 && line == "QUIT")
+                p->quitting = true;
+            else if (direction == 0 && !p->quitting)
+                p->lastAnswer = line;
             if (!p->owner->trailHandler)
                 continue;
             // Credentials never reach the trail.
@@ -171,12 +198,49 @@ struct MailTransport::Private
             } else if (line.startsWith("AUTH ")) {
                 p->inSaslExchange = true;
                 line = line.left(line.indexOf(' ') + 1) + "***";
+            } else if (line.startsWith("APOP ")) {
+                line = "APOP ***";
             } else if (line.startsWith("PASS ") || isMailCredentialLine(line)) {
                 line = line.left(line.indexOf(' ') + 1) + "***";
             }
             p->owner->trailHandler(direction, line);
         }
         return 0;
+    }
+
+    // Whether the last capability list names a mechanism curl logs in with.
+    bool listsSasl() const
+    {
+        for (const QByteArray &capability : capabilities) {
+            const QList<QByteArray> words = capability.trimmed().toUpper().split(' ');
+            if (words.constFirst() != "SASL")
+                continue;
+            for (const char *name : kMailSaslMechanismNames) {
+                if (words.contains(name))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void noteBeforeLogIn(int direction, const QByteArray &line)
+    {
+        if (direction == 1) {
+            collectingCapabilities = line.compare("CAPA", Qt::CaseInsensitive) == 0;
+            if (collectingCapabilities)
+                capabilities.clear();
+            return;
+        }
+        if (!greetingSeen) {
+            greetingSeen = true;
+            greeting = line;
+            return;
+        }
+        if (!collectingCapabilities)
+            return;
+        capabilities.append(line);
+        if (line == "." || line.startsWith("-ERR"))
+            collectingCapabilities = false;
     }
 
     static int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -218,7 +282,10 @@ bool MailTransport::connect()
     m_connected = false;
     m_encrypted = false;
     m_plainSession = false;
+    m_logInByHand = false;
     d->upgradeOffered = false;
+    d->greeting.clear();
+    d->capabilities.clear();
     m_connected = perform("NOOP", false, nullptr, nullptr, {});
     if (!m_connected && m_security == Security::UpgradeWhenOffered && m_lastErrorCode == int(CURLE_USE_SSL_FAILED)
         && !d->upgradeOffered) {
@@ -241,8 +308,76 @@ bool MailTransport::connect()
                 m_lastReason += QStringLiteral(" (server: %1)").arg(m_lastError);
         }
     }
+    if (!m_connected && m_lastErrorCode == int(CURLE_LOGIN_DENIED) && !m_user.isEmpty() && !d->listsSasl()) {
+        // Curl logs in by SASL alone here: a server that lists none of its mechanisms is logged in
+        // to by hand, on a new session, with USER/PASS (or APOP where nothing else is listed).
+        const QList<QByteArray> capabilities = d->capabilities;
+        const QByteArray greeting = d->greeting;
+        d->close();
+        m_logInByHand = true;
+        m_connected = logIn(capabilities, greeting) && perform("NOOP", false, nullptr, nullptr, {});
+        m_logInByHand = m_connected;
+        if (!m_connected)
+            d->close();
+    }
     m_encrypted = m_connected && m_security != Security::None && !m_plainSession;
     return m_connected;
+}
+
+bool MailTransport::logIn(const QList<QByteArray> &capabilities, const QByteArray &greeting)
+{
+    const QByteArray user = m_user.toUtf8();
+    const QByteArray password = m_password.toUtf8();
+    for (const QByteArray &field : { user, password }) {
+        if (field.contains('\r') || field.contains('\n') || field.contains('\0')) {
+            m_lastError.clear();
+            m_lastErrorCode = int(CURLE_LOGIN_DENIED);
+            m_lastReason = QStringLiteral("The user name or password holds a line break");
+            return false;
+        }
+    }
+    // A server that answered no capability list is taken to accept USER.
+    const bool listed = !capabilities.isEmpty() && capabilities.constFirst().startsWith("+OK");
+    bool userListed = !listed;
+    for (const QByteArray &capability : capabilities) {
+        if (capability.trimmed().toUpper() == "USER")
+            userListed = true;
+    }
+    const auto step = [this](const QByteArray &command) { return perform(command, false, nullptr, nullptr, {}); };
+    bool ok = false;
+    if (userListed || apopTimestamp(greeting).isEmpty()) {
+        ok = step("USER " + user) && step("PASS " + password);
+    } else {
+        // APOP only where the server lists no other way: many refuse it for users without an APOP
+        // secret, which says nothing about the password. The timestamp is the new session's.
+        QByteArray ignored;
+        ok = perform("CAPA", true, nullptr, &ignored, {});
+        const QByteArray timestamp = apopTimestamp(d->greeting);
+        if (ok && timestamp.isEmpty()) {
+            ok = step("USER " + user) && step("PASS " + password);
+        } else if (ok) {
+            const QByteArray digest
+                = QCryptographicHash::hash(timestamp + password, QCryptographicHash::Md5).toHex();
+            ok = step("APOP " + user + ' ' + digest);
+        }
+    }
+    if (!ok && m_lastErrorCode == int(CURLE_WEIRD_SERVER_REPLY)) {
+        m_lastErrorCode = int(CURLE_LOGIN_DENIED);
+        m_lastReason = QStringLiteral("Login denied");
+        if (!m_lastError.isEmpty())
+            m_lastReason += QStringLiteral(" (server: %1)").arg(m_lastError);
+    }
+    return ok;
+}
+
+QByteArray MailTransport::apopTimestamp(const QByteArray &greeting)
+{
+    // A message id in angle brackets.
+    const qsizetype open = greeting.indexOf('<');
+    const qsizetype close = open < 0 ? -1 : greeting.indexOf('>', open);
+    if (close < 0 || !greeting.mid(open, close - open).contains('@'))
+        return {};
+    return greeting.mid(open, close - open + 1);
 }
 
 void MailTransport::disconnect()
@@ -269,6 +404,17 @@ bool MailTransport::command(
         m_lastError.clear();
         m_lastErrorCode = int(CURLE_SEND_ERROR);
         m_lastReason = QStringLiteral("Not connected");
+        return false;
+    }
+    const bool ok = perform(command, multiline, statusLine, body, bodyPath);
+    if (!m_logInByHand || !m_connected || !d->newConnection)
+        return ok;
+    // Curl opened a new connection for the command (it drops one after a refusal): that one is
+    // not logged in yet. Log in on it and send the command again.
+    m_connected = false;
+    m_connected = logIn(d->capabilities, d->greeting);
+    if (!m_connected) {
+        d->close();
         return false;
     }
     return perform(command, multiline, statusLine, body, bodyPath);
@@ -301,8 +447,13 @@ bool MailTransport::perform(
         url.setPath(QStringLiteral("/"));
         const QByteArray urlBytes = url.toEncoded();
         curl_easy_setopt(d->easy, CURLOPT_URL, urlBytes.constData());
-        curl_easy_setopt(d->easy, CURLOPT_USERNAME, m_user.toUtf8().constData());
-        curl_easy_setopt(d->easy, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+        // Curl logs in by SASL only: it would answer a greeting with a timestamp by APOP, which
+        // most servers refuse for most users. Without SASL the session logs in by hand (logIn()).
+        if (!m_logInByHand) {
+            curl_easy_setopt(d->easy, CURLOPT_USERNAME, m_user.toUtf8().constData());
+            curl_easy_setopt(d->easy, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+            curl_easy_setopt(d->easy, CURLOPT_LOGIN_OPTIONS, kMailSaslMechanisms);
+        }
         // Implicit TLS comes with the scheme; the upgrade, when asked for, is required: no fallback
         // to plain text inside the session.
         const bool upgrade = m_security == Security::UpgradeWhenOffered && !m_plainSession;
@@ -344,6 +495,7 @@ bool MailTransport::perform(
     d->received = 0;
     d->errorBuffer[0] = 0;
     d->lastAnswer.clear();
+    d->quitting = false;
     if (startTransferHandler)
         startTransferHandler();
 
@@ -380,6 +532,9 @@ bool MailTransport::perform(
                 result = message->data.result;
         }
     }
+    long connects = 0;
+    curl_easy_getinfo(d->easy, CURLINFO_NUM_CONNECTS, &connects);
+    d->newConnection = connects > 0;
     curl_multi_remove_handle(d->multi, d->easy);
     d->bodyFile = nullptr;
     d->body = nullptr;

@@ -15,7 +15,8 @@ namespace platform {
 // (the chain checked against the system's authorities and the added ones, the host name checked),
 // over a plain connection upgraded with STLS (checked the same way) when the server offers
 // it, or without TLS, and raw commands over it. Where the server offered the upgrade the password
-// is sent only once it succeeded. Calls block; while they wait they turn the calling
+// is sent only once it succeeded. The log-in is SASL where the server lists a mechanism, else
+// USER/PASS, and APOP only where the server lists neither. Calls block; while they wait they turn the calling
 // thread's event loop, so timers and queued calls of that thread (an interrupt, a time-out) are
 // served. Failures keep the server's last answer and a reason text.
 class MailTransport
@@ -91,6 +92,10 @@ public:
     struct Private;
 
 private:
+    // USER/PASS on a new session for a server that lists no SASL mechanism; APOP only where it
+    // lists neither.
+    bool logIn(const QList<QByteArray> &capabilities, const QByteArray &greeting);
+    static QByteArray apopTimestamp(const QByteArray &greeting);
     bool perform(
         const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath);
 
@@ -104,6 +109,8 @@ private:
     bool m_encrypted = false;
     // While connecting without the upgrade, after a server that did not offer it.
     bool m_plainSession = false;
+    // The session logs in with its own commands, not curl's.
+    bool m_logInByHand = false;
     std::atomic<bool> m_busy = false;
     std::atomic<bool> m_interruptRequested = false;
     QString m_lastError;

@@ -269,6 +269,125 @@ DovecotServer *DovecotServer::shared(const QList<DovecotUser> &users)
 
 namespace {
 
+bool mailutilsListening(quint16 port)
+{
+    return dovecotListening(port);
+}
+
+QByteArray mailutilsConfig(const MailutilsServer &server, const MailCertificateFiles &ca, quint16 plainPort,
+    quint16 tlsPort)
+{
+    const QString d = server.folder;
+    QString c;
+    c += QStringLiteral("logging { syslog false; };\n");
+    c += QStringLiteral("virtdomain { passwd-dir \"%1/virt\"; };\n").arg(d);
+    c += QStringLiteral("auth { authentication generic; authorization virtdomain; };\n");
+    c += QStringLiteral("tls-file-checks { key-file none; cert-file none; ca-file none; };\n");
+    c += QStringLiteral("mode daemon;\nforeground true;\n");
+    const QString tls = QStringLiteral("tls { ssl-certificate-file \"%1\"; ssl-key-file \"%2\"; };")
+                            .arg(ca.serverCertificatePath, ca.serverKeyPath);
+    c += QStringLiteral("server 127.0.0.1:%1 { tls-mode ondemand; %2 };\n").arg(plainPort).arg(tls);
+    c += QStringLiteral("server 127.0.0.1:%1 { tls-mode connection; %2 };\n").arg(tlsPort).arg(tls);
+    return c.toUtf8();
+}
+
+// The messages as an mbox: "From " separators, body lines that start with "From " quoted.
+QByteArray mailutilsMbox(const QList<QByteArray> &messages)
+{
+    QByteArray mbox;
+    for (QByteArray message : messages) {
+        message.replace("\r\n", "\n");
+        mbox += "From orvio@example.org Thu Dec 17 10:00:00 2026\n";
+        for (const QByteArray &line : message.split('\n')) {
+            QByteArray l = line;
+            qsizetype quotes = 0;
+            while (quotes < l.size() && l.at(quotes) == '>')
+                ++quotes;
+            if (l.mid(quotes).startsWith("From "))
+                l.prepend('>');
+            mbox += l + '\n';
+        }
+        if (!mbox.endsWith("\n\n"))
+            mbox += '\n';
+    }
+    return mbox;
+}
+
+} // namespace
+
+MailutilsServer::~MailutilsServer()
+{
+    for (QProcess *process : { &m_pop3d, &m_imap4d }) {
+        if (process->state() != QProcess::NotRunning)
+            stopProcess(*process);
+    }
+}
+
+QString MailutilsServer::log() const
+{
+    return QString::fromUtf8(readFile(folder + QStringLiteral("/pop3d.log")) + readFile(folder + QStringLiteral("/imap4d.log")));
+}
+
+std::unique_ptr<MailutilsServer> MailutilsServer::start(const QList<DovecotUser> &users)
+{
+    const MailCertificateFiles *ca = MailCertificateFiles::shared();
+    const QString pop3d = QStringLiteral("/usr/sbin/pop3d");
+    const QString imap4d = QStringLiteral("/usr/sbin/imap4d");
+    if (!ca || !QFile::exists(pop3d) || !QFile::exists(imap4d))
+        return nullptr;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto server = std::unique_ptr<MailutilsServer>(new MailutilsServer);
+        server->folder = freshFolder(QStringLiteral("mailutils"));
+        const QList<quint16> ports = distinctFreeMailLoopbackPorts(4);
+        if (ports.size() != 4)
+            return nullptr;
+        server->pop3Port = ports.at(0);
+        server->pop3sPort = ports.at(1);
+        server->imapPort = ports.at(2);
+        server->imapsPort = ports.at(3);
+        QDir().mkpath(server->folder + QStringLiteral("/virt"));
+        QByteArray passwd;
+        for (const DovecotUser &user : users) {
+            const QString home = server->folder + QStringLiteral("/mail/") + user.name;
+            QDir().mkpath(home);
+            writeFile(home + QStringLiteral("/INBOX"), mailutilsMbox(user.messages));
+            const ProcessResult hash
+                = runProcess(QStringLiteral("openssl"), { QStringLiteral("passwd"), QStringLiteral("-6"), user.password });
+            if (!hash.ok)
+                return nullptr;
+            passwd += user.name.toUtf8() + ':' + hash.out.trimmed() + ":0:0:" + user.name.toUtf8() + ':'
+                + home.toUtf8() + ":/bin/sh\n";
+        }
+        writeFile(server->folder + QStringLiteral("/virt/example.org"), passwd);
+        const QString pop3Config = server->folder + QStringLiteral("/pop3d.conf");
+        const QString imapConfig = server->folder + QStringLiteral("/imap4d.conf");
+        writeFile(pop3Config, mailutilsConfig(*server, *ca, server->pop3Port, server->pop3sPort));
+        writeFile(imapConfig, mailutilsConfig(*server, *ca, server->imapPort, server->imapsPort));
+        server->m_pop3d.setStandardOutputFile(server->folder + QStringLiteral("/pop3d.log"));
+        server->m_pop3d.setStandardErrorFile(server->folder + QStringLiteral("/pop3d.log"), QIODevice::Append);
+        server->m_imap4d.setStandardOutputFile(server->folder + QStringLiteral("/imap4d.log"));
+        server->m_imap4d.setStandardErrorFile(server->folder + QStringLiteral("/imap4d.log"), QIODevice::Append);
+        server->m_pop3d.start(pop3d, { QStringLiteral("--config-file=") + pop3Config });
+        server->m_imap4d.start(imap4d, { QStringLiteral("--config-file=") + imapConfig });
+        if (!server->m_pop3d.waitForStarted(5000) || !server->m_imap4d.waitForStarted(5000))
+            return nullptr;
+        const bool up = waitUntil(
+            [&] {
+                return server->m_pop3d.state() == QProcess::NotRunning
+                    || server->m_imap4d.state() == QProcess::NotRunning
+                    || (mailutilsListening(server->pop3Port) && mailutilsListening(server->pop3sPort)
+                        && mailutilsListening(server->imapPort) && mailutilsListening(server->imapsPort));
+            },
+            15000);
+        if (up && server->m_pop3d.state() == QProcess::Running && server->m_imap4d.state() == QProcess::Running)
+            return server;
+        qWarning("mailutils did not start: %s", qPrintable(server->log()));
+    }
+    return nullptr;
+}
+
+namespace {
+
 // The whole lines at the start of pending (taken out of it), or all of it when lines are not asked for.
 QList<QByteArray> takeRelayLines(QByteArray &pending, bool byLines)
 {

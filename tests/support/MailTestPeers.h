@@ -82,6 +82,31 @@ private:
     QProcess m_process;
 };
 
+// A private GNU mailutils pop3d and imap4d on loopback, each in daemon mode on a plain port that
+// offers the upgrade to TLS (the test authority's certificate) and on an implicit TLS port. Users
+// are those of a virtual domain: each logs in as "name@example.org" with its password; its messages
+// form an mbox inbox. pop3d greets with an APOP timestamp and has no APOP secret for any user.
+class MailutilsServer
+{
+public:
+    ~MailutilsServer();
+    // Null when mailutils is not installed or does not start.
+    static std::unique_ptr<MailutilsServer> start(const QList<DovecotUser> &users);
+    static QString loginName(const QString &user) { return user + QStringLiteral("@example.org"); }
+
+    quint16 pop3Port = 0;
+    quint16 pop3sPort = 0;
+    quint16 imapPort = 0;
+    quint16 imapsPort = 0;
+    QString folder;
+    // What the two daemons logged.
+    QString log() const;
+
+private:
+    QProcess m_pop3d;
+    QProcess m_imap4d;
+};
+
 // openssl s_server on loopback with the self-signed certificate (a TLS peer no client may trust),
 // or with another certificate and key of the authority's.
 class SelfSignedTlsServer

@@ -37,12 +37,13 @@ public:
         if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) == 0 && ::listen(m_listener, 1) == 0
             && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
             m_port = ntohs(address.sin_port);
+        // Every connection gets the script, as a server serves each: a client may open a second
+        // one (a log-in by hand after the first showed no SASL mechanism).
         m_thread = std::thread([this, script = std::move(script)] {
-            m_connection = ::accept(m_listener, nullptr, nullptr);
-            if (m_connection >= 0)
+            while ((m_connection = ::accept(m_listener, nullptr, nullptr)) >= 0) {
                 script(*this);
-            if (m_connection >= 0)
                 ::close(m_connection);
+            }
         });
     }
     ~LoopbackPeer()

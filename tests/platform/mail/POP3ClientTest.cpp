@@ -55,7 +55,7 @@ TEST(POP3Client, ReadsMessagesOverVerifiedTlsAndPlain)
             client.setMessageNumber(2);
             const QString uid = client.messageUID();
             EXPECT_FALSE(uid.isEmpty());
-            EXPECT_GT(client.messageSize(), 100);
+            EXPECT_GT(client.messageSize(), 100) << client.trail.join(QLatin1Char('\n')).toStdString();
             ASSERT_TRUE(client.retrieveHeaders()) << client.lastReason().toStdString();
             EXPECT_TRUE(client.messageHeaders().contains("Subject:"));
             EXPECT_FALSE(client.messageHeaders().contains("\r\n\r\n"));

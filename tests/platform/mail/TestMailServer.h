@@ -87,6 +87,37 @@ inline QByteArray headerlessMailMessage()
     return "Hello there,\r\nno header line above this one.\r\n";
 }
 
+// Messages of user "shapes" (password "secret-shapes"), shaped as real-world mail that printed an
+// empty page or lost its sender, date or subject: fixture name and the text a reader must get.
+struct ShapedMailMessage
+{
+    QString fixture;
+    QString subject;
+    QString text;
+};
+
+inline QList<ShapedMailMessage> shapedMailMessages()
+{
+    return {
+        { QStringLiteral("no-mime.eml"), QStringLiteral("no MIME headers"), QStringLiteral("A message from before MIME.") },
+        { QStringLiteral("text-no-subtype.eml"), QStringLiteral("text without a subtype"),
+            QStringLiteral("A text part with no subtype.") },
+        { QStringLiteral("capital-multipart.eml"), QStringLiteral("capitals"), QStringLiteral("The text in capitals.") },
+        { QStringLiteral("forwarded.eml"), QStringLiteral("Fwd: the report"), QStringLiteral("See the message below.") },
+        { QStringLiteral("forwarded-multipart.eml"), QStringLiteral("Fwd: the notes"),
+            QStringLiteral("The notes are below.") },
+        { QStringLiteral("tab-subject.eml"), QStringLiteral("Re: the tabbed subject"), QStringLiteral("A tab in the subject.") },
+    };
+}
+
+inline DovecotUser shapesMailUser()
+{
+    DovecotUser shapes { QStringLiteral("shapes"), QStringLiteral("secret-shapes"), {}, {} };
+    for (const ShapedMailMessage &message : shapedMailMessages())
+        shapes.messages.append(testMailFixture(message.fixture));
+    return shapes;
+}
+
 inline DovecotServer *testMailServer()
 {
     QList<DovecotUser> users;
@@ -119,6 +150,7 @@ inline DovecotServer *testMailServer()
         printed.messages.append(message.message);
     printed.messages.append(headerlessMailMessage());
     users.append(printed);
+    users.append(shapesMailUser());
     DovecotServer *server = DovecotServer::shared(users);
     // The test authority joins the application's trust, as SSL_CERT_FILE adds it.
     if (server)

@@ -3,6 +3,7 @@
 #include "EmailCharset.h"
 #include "foundation/StringExtension.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 
@@ -129,44 +130,112 @@ std::optional<QByteArray> dataFromQuatedPrintableEncodedString(const QString &)
     return std::nullopt;
 }
 
+namespace {
+
+// The text without its comments (nested parentheses, quoted pairs inside them); quoted strings are
+// kept whole. Each top-level comment's text goes to comments when given.
+QString withoutEmailComments(const QString &text, QStringList *comments = nullptr)
+{
+    QString result;
+    QString comment;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (depth == 0) {
+            if (c == QLatin1Char('\\') && quoted && i + 1 < text.size()) {
+                result += c;
+                result += text.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                quoted = !quoted;
+                result += c;
+            } else if (c == QLatin1Char('(') && !quoted) {
+                depth = 1;
+                comment.clear();
+                result += QLatin1Char(' ');
+            } else {
+                result += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            comment += text.at(++i);
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            comment += c;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth == 0) {
+                if (comments)
+                    comments->append(comment.simplified());
+            } else {
+                comment += c;
+            }
+        } else {
+            comment += c;
+        }
+    }
+    return result;
+}
+
+// Zone names of the obsolete date syntax; military letters and unknown names count as UTC.
+int emailZoneOffsetSeconds(const QString &zone)
+{
+    static const QHash<QString, int> hours { { QStringLiteral("UT"), 0 }, { QStringLiteral("GMT"), 0 },
+        { QStringLiteral("EST"), -5 }, { QStringLiteral("EDT"), -4 }, { QStringLiteral("CST"), -6 },
+        { QStringLiteral("CDT"), -5 }, { QStringLiteral("MST"), -7 }, { QStringLiteral("MDT"), -6 },
+        { QStringLiteral("PST"), -8 }, { QStringLiteral("PDT"), -7 } };
+    return hours.value(zone.toUpper(), 0) * 3600;
+}
+
+} // namespace
+
 QDateTime dateFromEmailDateString(const QString &text)
 {
     if (text.isNull())
         return {};
-    static const QRegularExpression noise(QStringLiteral("((\\s*\\(\\w*?\\))|(.*?,\\s*))"),
+    // Comments are white space wherever they stand ("-0800 (GMT-0800)", "(CEST)").
+    static const QRegularExpression dayName(QStringLiteral("(.*?,\\s*)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    QString rest = text;
-    rest.remove(noise);
+    QString rest = withoutEmailComments(text);
+    rest.remove(dayName);
     static const QRegularExpression shape(
-        QStringLiteral("\\s*\\d{1,2}\\s*\\w{3}\\s*\\d{4}\\s*\\d{2}:\\d{2}(?:(:\\d{2})?)\\s*(?:[+-]\\d{4}|GMT)"),
+        QStringLiteral("\\s*\\d{1,2}\\s*\\w{3}\\s*\\d{2,4}\\s*\\d{1,2}:\\d{2}(?:(:\\d{2})?)\\s*(?:[+-]\\d{4}|[A-Z]{1,3}\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     int matches = 0;
     for (auto it = shape.globalMatch(rest); it.hasNext(); it.next())
         ++matches;
     if (matches != 1)
         return {};
-    // The whole rest must read as the date, as a formatter with a fixed pattern would read it.
+    // The whole rest must read as the date, as a formatter with a fixed pattern would read it; the
+    // obsolete forms (two- or three-digit years, zone names) included.
     static const QRegularExpression whole(
-        QStringLiteral("^\\s*(\\d{1,2})\\s*([A-Za-z]{3})\\s*(\\d{4})\\s*(\\d{2}):(\\d{2})"
-                       "(?::(\\d{2}))?\\s*([+-]\\d{4}|GMT)\\s*$"),
+        QStringLiteral("^\\s*(\\d{1,2})\\s*([A-Za-z]{3})\\s*(\\d{2,4})\\s*(\\d{1,2}):(\\d{2})"
+                       "(?::(\\d{2}))?\\s*([+-]\\d{4}|[A-Za-z]{1,3})\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = whole.match(rest);
     if (!m.hasMatch())
         return {};
     const int month = monthFromAbbreviation(m.captured(2));
-    const QDate date(m.captured(3).toInt(), month, m.captured(1).toInt());
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2)
+        year += year < 50 ? 2000 : 1900;
+    else if (m.captured(3).size() == 3)
+        year += 1900;
+    const QDate date(year, month, m.captured(1).toInt());
     const int seconds = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), seconds);
     if (month == 0 || !date.isValid() || !time.isValid())
         return {};
     int offset = 0;
     const QString zone = m.captured(7);
-    if (zone.compare(QLatin1String("GMT"), Qt::CaseInsensitive) != 0) {
+    if (zone.startsWith(QLatin1Char('+')) || zone.startsWith(QLatin1Char('-'))) {
         const int hours = zone.mid(1, 2).toInt();
         const int minutes = zone.mid(3, 2).toInt();
         if (minutes > 59)
             return {};
         offset = (hours * 3600 + minutes * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
+    } else {
+        offset = emailZoneOffsetSeconds(zone);
     }
     return QDateTime(date, time, Qt::OffsetFromUTC, offset).toUTC();
 }
@@ -332,9 +401,16 @@ QString nameFromEmailMailbox(const QString &text)
     QList<QRegularExpressionMatch> matches;
     for (auto it = pattern.globalMatch(text); it.hasNext();)
         matches.append(it.next());
-    if (matches.size() != 1 || matches.first().captured(1).isEmpty())
-        return {};
-    return trimmedOf(matches.first().captured(1), [](QChar c) { return c == QLatin1Char('"'); });
+    if (matches.size() == 1 && !matches.first().captured(1).isEmpty())
+        return trimmedOf(matches.first().captured(1), [](QChar c) { return c == QLatin1Char('"'); });
+    // "addr@example.org (Ann Lee)": without a display name the comment names the person.
+    QStringList comments;
+    withoutEmailComments(text, &comments);
+    for (const QString &comment : comments) {
+        if (!comment.isEmpty())
+            return comment;
+    }
+    return {};
 }
 
 QString addressFromEmailMailbox(const QString &text)
@@ -345,7 +421,7 @@ QString addressFromEmailMailbox(const QString &text)
     for (auto it = pattern.globalMatch(text); it.hasNext();)
         last = it.next();
     if (!last.hasMatch())
-        return text.trimmed();
+        return withoutEmailComments(text).trimmed(); // a comment is never part of the address
     const QString address = last.captured(1);
     return address.isEmpty() ? QString() : address;
 }

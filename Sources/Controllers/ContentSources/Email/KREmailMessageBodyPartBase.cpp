@@ -77,6 +77,10 @@ QString KREmailMessageBodyPartBase::contentType() const
         if (!byExtension.isEmpty())
             return byExtension;
     }
+    // A part without a type, or with "text" alone, is plain text (in US-ASCII): without this its
+    // text is never shown or printed.
+    if (value.trimmed().isEmpty() || value.trimmed().compare(QLatin1String("text"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("text/plain");
     return value;
 }
 

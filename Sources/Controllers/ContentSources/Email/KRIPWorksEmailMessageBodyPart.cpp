@@ -96,29 +96,43 @@ QList<KREmailMessageBodyPartBasePtr> KRIPWorksEmailMessageBodyPart::emailPartsWi
         return parts;
 
     // The third part of a delivery report is the returned message.
+    if (auto part = embeddedMessagePart(decoder.partFilePath(2), [&decoder] { return takeDecodedFile(decoder, 2); }))
+        parts.append(part);
+    return parts;
+}
+
+bool KRIPWorksEmailMessageBodyPart::isEmbeddedMessage() const
+{
+    const KRMIMEHeaderPtr type = headers()->contentTypeHeader();
+    return type && type->value().trimmed().compare(QLatin1String("message/rfc822"), Qt::CaseInsensitive) == 0
+        && !isAttachment();
+}
+
+KRIPWorksEmailMessageBodyPartPtr KRIPWorksEmailMessageBodyPart::embeddedMessagePart(
+    const QString &path, const std::function<KRFilePtr()> &wholeFile)
+{
     platform::MIMEDecoder returned;
-    returned.setMessagePath(decoder.partFilePath(2));
+    returned.setMessagePath(path);
     if (!returned.decode())
-        return parts;
+        return nullptr;
     const QString headers = QString::fromUtf8(returned.decodedHeaders());
     KRIPWorksEmailMessageBodyPartPtr part;
     if (KRMIMEHeaders::MIMEHeadersFromString(headers)->contentTypeHeader()
         && KRIPWorksEmailMessageBodyPart(headers).isMultipart()) {
         // A multipart message is decoded again as a whole, so that its parts come out as children.
         part = std::make_shared<KRIPWorksEmailMessageBodyPart>(QString());
-        part->setEncodedFile(takeDecodedFile(decoder, 2));
+        part->setEncodedFile(wholeFile());
     } else {
-        part = emailPartWithMIME(returned, headers, 0);
+        // One level at a time: a message inside this one is expanded only when its own file is read.
+        part = emailPartWithMIME(returned, headers, 0, false);
         if (part)
             addInfoFromHeadersToBodyForEmailPart(part);
     }
-    if (part)
-        parts.append(part);
-    return parts;
+    return part;
 }
 
 KRIPWorksEmailMessageBodyPartPtr KRIPWorksEmailMessageBodyPart::emailPartWithMIME(
-    platform::MIMEDecoder &decoder, const QString &headers, int index)
+    platform::MIMEDecoder &decoder, const QString &headers, int index, bool expandEmbedded)
 {
     KRIPWorksEmailMessageBodyPartPtr part = create(headers);
     if (!part)
@@ -130,6 +144,11 @@ KRIPWorksEmailMessageBodyPartPtr KRIPWorksEmailMessageBodyPart::emailPartWithMIM
         part->setSize(decoder.partSize(index));
         const QString name = decoder.partFileName(index);
         part->setEncodedFileName(name.isEmpty() ? QString() : name);
+        if (expandEmbedded && part->isEmbeddedMessage() && part->file()) {
+            const KRFilePtr whole = part->file();
+            if (auto embedded = embeddedMessagePart(whole->path(), [whole] { return whole; }))
+                return embedded;
+        }
     }
     return part;
 }

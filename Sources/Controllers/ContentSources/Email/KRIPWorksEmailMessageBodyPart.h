@@ -4,6 +4,8 @@
 
 #include "platform/Error.h"
 
+#include <functional>
+
 namespace platform {
 class MIMEDecoder;
 }
@@ -41,12 +43,21 @@ public:
     // The summary block: the line break, then "Name: value" and a line break for each header. With
     // break tags (HTML) names and values are escaped.
     static QString stringInfoFromHeaders(const QList<KRMIMEHeaderPtr> &headers, bool addBreakTag);
+    // Whether the part is a message carried inline (a forwarded message/rfc822, not an attachment):
+    // it is shown through its own parts.
+    bool isEmbeddedMessage() const;
+    // The part that shows an embedded message held whole in a file: a single-part message becomes
+    // its own part with the header summary at the start of its text; a multipart message is left to
+    // parse() on the file (wholeFile gives it), so that its parts become children. Nil when the file
+    // is no message.
+    static KRIPWorksEmailMessageBodyPartPtr embeddedMessagePart(
+        const QString &path, const std::function<KRFilePtr()> &wholeFile);
 
 private:
     bool parse(int depth, platform::ErrorPtr *error);
     QList<KREmailMessageBodyPartBasePtr> emailPartsWithMIME(platform::MIMEDecoder &decoder);
     static KRIPWorksEmailMessageBodyPartPtr emailPartWithMIME(
-        platform::MIMEDecoder &decoder, const QString &headers, int index);
+        platform::MIMEDecoder &decoder, const QString &headers, int index, bool expandEmbedded = true);
 
     QString m_headersString;
     QString m_decoderFileName;

@@ -22,6 +22,19 @@ QString imapsFileNameField(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+// A structure the part tree can be built from: a type, and children when it is a multipart (the
+// grammar asks for one at least; some servers send none for real messages).
+bool imapsUsableStructure(const KRIMAPBodyStructurePtr &structure)
+{
+    // A type that is not two tokens joined by "/" comes from a part the parser could not read (a
+    // multipart without children reads as a single part whose subtype is a list).
+    static const QRegularExpression mediaType(QStringLiteral("^[!#$%&'*+.^_`|~0-9A-Za-z-]+/[!#$%&'*+.^_`|~0-9A-Za-z-]+$"));
+    if (!structure || !mediaType.match(structure->MIMEType()).hasMatch())
+        return false;
+    return !structure->MIMEType().startsWith(QLatin1String("multipart/"), Qt::CaseInsensitive)
+        || !structure->bodyStructures().isEmpty();
+}
+
 KRMIMEHeaderPtr imapsHeader(const KRMIMEHeaderPtr &header, const QString &value)
 {
     header->setValue(value);
@@ -161,7 +174,7 @@ QList<KREmailMessageBasePtr> KRIPWorksSSLIMAPSClient::fetchMessagesWithUIDs(
         headers->addHeader(imapsHeader(KRMIMEHeader::fromHeader(), messageInfoFrom(i)));
         headers->addHeader(imapsHeader(KRMIMEHeader::subjectHeader(), messageInfoSubject(i)));
         if (const KRIMAPFetchResponseComponentPtr component = response.componentWithUID(uid)) {
-            if (component->bodyStructure && !component->bodyStructure->MIMEType().isEmpty())
+            if (imapsUsableStructure(component->bodyStructure))
                 message->setBody(initializeEmailMessageBody(message, component->bodyStructure));
             if (component->envelope && component->envelope->to()) {
                 const QString to = component->envelope->to()->headerString();
@@ -174,6 +187,7 @@ QList<KREmailMessageBasePtr> KRIPWorksSSLIMAPSClient::fetchMessagesWithUIDs(
     }
     return result;
 }
+
 
 KRIMAPBodyStructurePtr KRIPWorksSSLIMAPSClient::fetchMessageBodyStructure()
 {
@@ -191,7 +205,7 @@ KRIMAPBodyStructurePtr KRIPWorksSSLIMAPSClient::fetchMessageBodyStructure()
 KREmailMessageBodyPartBasePtr KRIPWorksSSLIMAPSClient::initializeEmailMessageBody(const KREmailMessageBasePtr &message)
 {
     const KRIMAPBodyStructurePtr structure = fetchMessageBodyStructure();
-    if (!structure || structure->MIMEType().isEmpty())
+    if (!imapsUsableStructure(structure))
         throw KRIPWorksException { QStringLiteral("IMAPError"), QStringLiteral("The message has no body structure") };
     return initializeEmailMessageBody(message, structure);
 }
@@ -263,7 +277,9 @@ void KRIPWorksSSLIMAPSClient::fetchEmailMessageBodyHeaders(const KREmailMessageB
     }
     const QList<KREmailMessageBodyPartBasePtr> parts = body->successorEmailBodyParts();
     for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (auto part = std::dynamic_pointer_cast<KRIPWorksEmailMessageBodyPart>(parts.at(i)))
+        // Parts read from a fetched embedded message have their headers already and no section
+        // of their own on the server.
+        if (auto part = std::dynamic_pointer_cast<KRIPWorksIMAPEmailMessageBodyPart>(parts.at(i)))
             part->setHeadersString(fetchMessagePartHeadersString(part->partID()));
     }
 }
@@ -282,7 +298,10 @@ KREmailMessageBodyPartBasePtr KRIPWorksSSLIMAPSClient::fetchEmailMessageBody(
     setMessageSet(message->serverID());
     KREmailMessageBodyPartBasePtr body = message->body();
     if (!body) {
-        body = initializeEmailMessageBody(message);
+        const KRIMAPBodyStructurePtr structure = fetchMessageBodyStructure();
+        if (!imapsUsableStructure(structure))
+            return fetchWholeEmailMessageBody(message, progress);
+        body = initializeEmailMessageBody(message, structure);
         message->setBody(body);
     }
     fetchEmailMessageBodyHeaders(message);
@@ -318,6 +337,63 @@ KREmailMessageBodyPartBasePtr KRIPWorksSSLIMAPSClient::fetchEmailMessageBody(
     }
     if (progress)
         invalidateProgressTracking();
+    expandEmbeddedMessages(body);
+    message->setDidLoadBody(true);
+    return body;
+}
+
+void KRIPWorksSSLIMAPSClient::expandEmbeddedMessages(const KREmailMessageBodyPartBasePtr &body)
+{
+    // A forwarded message is fetched whole as its section; it is split here as a POP3 download
+    // splits it, so that its text shows with the rest.
+    auto imapBody = std::dynamic_pointer_cast<KRIPWorksIMAPEmailMessageBodyPart>(body);
+    if (!imapBody)
+        return;
+    for (const KREmailMessageBodyPartBasePtr &candidate : imapBody->successorEmailBodyParts()) {
+        auto part = std::dynamic_pointer_cast<KRIPWorksIMAPEmailMessageBodyPart>(candidate);
+        const KREmailMessageBodyPartBasePtr parent = part ? part->parentBodyPart() : nullptr;
+        if (!part || !parent || !part->isEmbeddedMessage() || !part->isLoaded())
+            continue;
+        const KRFilePtr whole = part->file();
+        const KRIPWorksEmailMessageBodyPartPtr embedded
+            = KRIPWorksEmailMessageBodyPart::embeddedMessagePart(whole->path(), [whole] { return whole; });
+        if (!embedded || !embedded->parse())
+            continue;
+        embedded->setPartID(part->partID());
+        embedded->setParentBodyPart(parent);
+        QList<KREmailMessageBodyPartBasePtr> children = parent->emailBodyParts();
+        std::replace(children.begin(), children.end(), candidate, KREmailMessageBodyPartBasePtr(embedded));
+        parent->setEmailBodyParts(children);
+    }
+}
+
+KREmailMessageBodyPartBasePtr KRIPWorksSSLIMAPSClient::fetchWholeEmailMessageBody(
+    const KREmailMessageBasePtr &message, const KRIPWorksProgressBlock &progress)
+{
+    // Without a usable structure the whole message is fetched and split here, as a POP3 download
+    // is: the person can still read and print it.
+    setUIDMode(true);
+    setMessageSet(message->serverID());
+    const QString path = generateFilePathForMessage(message, nullptr) + QStringLiteral("_whole");
+    setLocalFile(path);
+    auto file = std::make_shared<KRAutoremovableFile>(QUrl::fromLocalFile(path));
+    if (progress) {
+        setupProgressTrackingWithBlock(progress, 1);
+        notifyProgress();
+    }
+    const bool fetched = fetchWholeMessage();
+    if (progress)
+        invalidateProgressTracking();
+    if (!fetched)
+        raiseKitFailure();
+    // The decoder reads the header block from the file itself.
+    auto body = std::make_shared<KRIPWorksEmailMessageBodyPart>(QString(), true);
+    body->setEncodedFile(file);
+    platform::ErrorPtr error;
+    if (!body->parse(&error))
+        throw KRIPWorksException { QStringLiteral("IMAPError"),
+            error ? error->localizedDescription() : QStringLiteral("The message cannot be read") };
+    message->setBody(body);
     message->setDidLoadBody(true);
     return body;
 }

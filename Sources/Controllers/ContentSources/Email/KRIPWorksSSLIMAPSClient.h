@@ -55,6 +55,10 @@ public:
 
     QList<KREmailMessageBasePtr> fetchEmailMessagesFromRange(
         const KREmailMessagesRange &range, const KREmailBoxBasePtr &box) override;
+    // The body from the whole message, for a message whose structure cannot be used.
+    void expandEmbeddedMessages(const KREmailMessageBodyPartBasePtr &body);
+    KREmailMessageBodyPartBasePtr fetchWholeEmailMessageBody(
+        const KREmailMessageBasePtr &message, const KRIPWorksProgressBlock &progress);
     KREmailMessageBodyPartBasePtr fetchEmailMessageBody(
         const KREmailMessageBasePtr &message, const KRIPWorksProgressBlock &progress) override;
     void fetchEmailMessage(const KREmailMessageBasePtr &message, const KREmailMessageBodyPartBasePtr &part,

@@ -60,6 +60,20 @@ TEST(EmailAdditionsTest, HeaderDates)
     EXPECT_EQ(noSeconds.toUTC(), QDateTime(QDate(2014, 6, 3), QTime(10, 15), Qt::UTC));
     EXPECT_EQ(dateFromEmailDateString("Mon, 2 Jun 2014 09:00:00 -0130").toUTC(),
         QDateTime(QDate(2014, 6, 2), QTime(10, 30), Qt::UTC));
+    // Comments anywhere and the obsolete forms (zone names, short years) of real messages.
+    const struct
+    {
+        const char *text;
+        QDateTime utc;
+    } obsolete[] = {
+        { "Fri, 6 Apr 2001 09:23:06 -0800 (GMT-0800)", QDateTime(QDate(2001, 4, 6), QTime(17, 23, 6), Qt::UTC) },
+        { "Fri, 6 Apr 2001 09:23:06 (a (nested) note) -0800", QDateTime(QDate(2001, 4, 6), QTime(17, 23, 6), Qt::UTC) },
+        { "6 Apr 01 09:23:06 PST", QDateTime(QDate(2001, 4, 6), QTime(17, 23, 6), Qt::UTC) },
+        { "Thu, 13 Feb 97 11:02 EDT", QDateTime(QDate(1997, 2, 13), QTime(15, 2), Qt::UTC) },
+        { "Mon, 2 Jun 2014 9:00:00 UT", QDateTime(QDate(2014, 6, 2), QTime(9, 0), Qt::UTC) },
+    };
+    for (const auto &c : obsolete)
+        EXPECT_EQ(dateFromEmailDateString(c.text).toUTC(), c.utc) << c.text;
     for (const char *bad : { "3 Jun 2014 10:15 GMT 4 Jun 2014 10:15 GMT", "yesterday", "31 Feb 2014 10:15 GMT",
              "3 Foo 2014 10:15 GMT", "" }) {
         EXPECT_FALSE(dateFromEmailDateString(bad).isValid()) << bad;
@@ -116,6 +130,21 @@ TEST(EmailAdditionsTest, MailboxesAndAddresses)
     EXPECT_EQ(addressFromEmailMailbox("Ann < ann@example.com >"), QString("ann@example.com"));
     EXPECT_EQ(addressFromEmailMailbox("  ann@example.com "), QString("ann@example.com"));
     EXPECT_TRUE(addressFromEmailMailbox("Ann <>").isNull());
+    // A comment names the person where there is no display name, and is never part of the address.
+    const struct
+    {
+        const char *mailbox, *name, *address;
+    } commented[] = {
+        { "bbb@ddd.com (John X. Doe)", "John X. Doe", "bbb@ddd.com" },
+        { "<bbb@ddd.com> (John (Jack) Doe)", "John (Jack) Doe", "bbb@ddd.com" },
+        { "John Doe <bbb@ddd.com> (work)", "John Doe", "bbb@ddd.com" },
+        { "\"Doe (Sales)\" <bbb@ddd.com>", "Doe (Sales)", "bbb@ddd.com" },
+        { "bbb@ddd.com ()", nullptr, "bbb@ddd.com" },
+    };
+    for (const auto &c : commented) {
+        EXPECT_EQ(nameFromEmailMailbox(c.mailbox), c.name ? QString(c.name) : QString()) << c.mailbox;
+        EXPECT_EQ(addressFromEmailMailbox(c.mailbox), QString(c.address)) << c.mailbox;
+    }
     EXPECT_EQ(accountFromEmailAddress("ann@example.com"), QString("ann"));
     EXPECT_EQ(domainFromEmailAddress("ann@example.com"), QString("example.com"));
     EXPECT_EQ(accountFromEmailAddress("not an address"), QString("not an address"));

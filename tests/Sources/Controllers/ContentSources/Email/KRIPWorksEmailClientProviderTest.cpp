@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 
 #include <QtCore/QDir>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -109,8 +110,13 @@ public:
                             continue;
                         if (line == "CAPA")
                             socket->write("+OK\r\nUSER\r\n.\r\n");
-                        else if (line.startsWith("PASS "))
+                        else if (line.startsWith("PASS ")) {
                             socket->write(m_passAnswer + "\r\n");
+                            // A refused log-in ends the session here: the client's closing QUIT
+                            // cannot be answered while it holds this thread.
+                            if (m_passAnswer.startsWith("-ERR"))
+                                socket->disconnectFromHost();
+                        }
                         else if (line == "QUIT")
                             socket->write("+OK bye\r\n"), socket->disconnectFromHost();
                         else
@@ -448,13 +454,17 @@ struct PrintedForm
     QString MIMEType;
     QString text;
     QStringList attachments;
+    QString senderName;
+    QString senderAddress;
+    QDateTime date;
 };
 
-QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port)
+QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port,
+    const QString &address = QStringLiteral("printed"), const QString &password = QStringLiteral("secret-printed"),
+    const QString &form = KREmailAccountBase::ShortAccountForm)
 {
-    auto account
-        = ipworksPOP3Account(QStringLiteral("printed"), QStringLiteral("secret-printed"), true, port, protocol);
-    account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+    auto account = ipworksPOP3Account(address, password, true, port, protocol);
+    account->setDefaultAccountForm(form);
     KRIPWorksEmailClientProvider provider(account);
     IPWorksProviderRecorder recorder;
     provider.setDelegate(&recorder);
@@ -478,6 +488,9 @@ QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port)
             form.text = QString::fromUtf8(readFile(text->file()->path()));
         for (const KREmailMessageBodyPartBasePtr &attachment : message->attachments())
             form.attachments << attachment->encodedFileName();
+        form.senderName = message->senderName();
+        form.senderAddress = message->senderAddress();
+        form.date = message->date();
         forms.insert(message->subject(), form);
     }
     return forms;
@@ -553,6 +566,173 @@ TEST(KRIPWorksEmailClientProvider, POP3PrintsEachMessageAsIMAPDoes)
     ASSERT_TRUE(pop3.contains(QString())) << QStringList(pop3.keys()).join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(pop3[QString()].text.trimmed(), QString::fromLatin1(headerlessMailMessage()).trimmed());
     EXPECT_EQ(pop3[QString()].MIMEType, QStringLiteral("text/plain"));
+}
+
+// Real-world shapes over both protocols of two real servers: each message's text is what a reader
+// sees and prints, and its sender, date and subject are read as the header says.
+TEST(KRIPWorksEmailClientProvider, RealWorldShapesShowTheirTextOnEveryServer)
+{
+    DovecotServer *dovecot = testMailServer();
+    ASSERT_TRUE(dovecot);
+    const std::unique_ptr<MailutilsServer> mailutils = MailutilsServer::start({ shapesMailUser() });
+    ASSERT_TRUE(mailutils);
+    const QString shapes = QStringLiteral("shapes");
+    const QString mailutilsUser = MailutilsServer::loginName(shapes);
+    const struct
+    {
+        const char *name;
+        QMap<QString, PrintedForm> forms;
+    } servers[] = {
+        { "dovecot POP3", printedForms(KREmailAccountBase::POP3Protocol, dovecot->pop3sPort, shapes, "secret-shapes") },
+        { "dovecot IMAP", printedForms(KREmailAccountBase::IMAPProtocol, dovecot->imapsPort, shapes, "secret-shapes") },
+        { "mailutils POP3", printedForms(KREmailAccountBase::POP3Protocol, mailutils->pop3sPort, mailutilsUser,
+                                "secret-shapes", KREmailAccountBase::LongAccountForm) },
+        { "mailutils IMAP", printedForms(KREmailAccountBase::IMAPProtocol, mailutils->imapsPort, mailutilsUser,
+                                "secret-shapes", KREmailAccountBase::LongAccountForm) },
+    };
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.name);
+        for (const ShapedMailMessage &message : shapedMailMessages()) {
+            SCOPED_TRACE(message.fixture.toStdString());
+            ASSERT_TRUE(server.forms.contains(message.subject))
+                << QStringList(server.forms.keys()).join(QLatin1Char('|')).toStdString();
+            const PrintedForm &got = server.forms[message.subject];
+            EXPECT_TRUE(got.text.contains(message.text)) << got.text.toStdString();
+            EXPECT_TRUE(got.date.isValid());
+        }
+        EXPECT_EQ(server.forms[QStringLiteral("no MIME headers")].MIMEType, QStringLiteral("text/plain"));
+        const PrintedForm &commented = server.forms[QStringLiteral("no MIME headers")];
+        EXPECT_EQ(commented.senderName, QStringLiteral("John X. Doe"));
+        EXPECT_EQ(commented.senderAddress, QStringLiteral("bbb@ddd.com"));
+        EXPECT_EQ(commented.date, QDateTime(QDate(2001, 4, 6), QTime(17, 23, 6), Qt::UTC));
+        // A forwarded message shows after the outer text: its sender, subject and date, then its
+        // own text; a multipart one shows its text part and offers its attachment.
+        const PrintedForm &forwarded = server.forms[QStringLiteral("Fwd: the report")];
+        const QString single = QStringLiteral("See the message below.\r\nFrom: Bob Roe <bob@example.org>\r\n"
+                                              "Subject: the report\r\nDate: Sun, 6 Dec 2026 09:00:00 +0000\r\n"
+                                              "To: ann@example.org\r\nThe forwarded text.");
+        EXPECT_EQ(forwarded.text.trimmed(), single) << forwarded.text.toStdString();
+        EXPECT_TRUE(forwarded.attachments.isEmpty());
+        const PrintedForm &notes = server.forms[QStringLiteral("Fwd: the notes")];
+        EXPECT_TRUE(notes.text.contains(QStringLiteral("The notes are below.")));
+        EXPECT_TRUE(notes.text.contains(QStringLiteral("The forwarded part's text, caf\u00e9.")))
+            << notes.text.toStdString();
+        EXPECT_FALSE(notes.text.contains(QStringLiteral("one note")));
+        EXPECT_EQ(notes.attachments, QStringList { QStringLiteral("notes.txt") });
+    }
+}
+
+namespace {
+
+// An IMAP peer whose message-info answer announces a literal and then sends nothing more, in plain
+// text, over implicit TLS or upgraded with STARTTLS (the test authority's certificate); counts its
+// connections and keeps each one open.
+class AnnouncedLiteralIMAPServer : public QTcpServer
+{
+public:
+    enum class Transport { Plain, ImplicitTLS, StartTLS };
+
+    explicit AnnouncedLiteralIMAPServer(Transport transport)
+        : m_transport(transport)
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    ~AnnouncedLiteralIMAPServer() override
+    {
+        for (QSslSocket *socket : m_sockets)
+            socket->abort();
+        qDeleteAll(m_sockets);
+    }
+    int connections = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++connections;
+        auto *socket = new QSslSocket;
+        m_sockets.append(socket);
+        socket->setSocketDescriptor(descriptor);
+        const MailCertificateFiles *ca = MailCertificateFiles::shared();
+        socket->setLocalCertificate(ca->serverCertificatePath);
+        socket->setPrivateKey(ca->serverKeyPath, QSsl::Ec);
+        if (m_transport == Transport::ImplicitTLS)
+            socket->startServerEncryption();
+        socket->write("* OK ready\r\n");
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+            while (socket->canReadLine()) {
+                const QList<QByteArray> words = socket->readLine().trimmed().split(' ');
+                const QByteArray tag = words.value(0);
+                const QByteArray verb = words.value(1).toUpper();
+                if (verb == "CAPABILITY") {
+                    socket->write(m_transport == Transport::StartTLS ? "* CAPABILITY IMAP4rev1 STARTTLS\r\n"
+                                                                     : "* CAPABILITY IMAP4rev1\r\n");
+                } else if (verb == "STARTTLS") {
+                    socket->write(tag + " OK begin TLS\r\n");
+                    socket->startServerEncryption();
+                    continue;
+                } else if (verb == "LIST") {
+                    socket->write("* LIST () \".\" INBOX\r\n");
+                } else if (verb == "SELECT") {
+                    socket->write("* 1 EXISTS\r\n");
+                } else if (verb == "FETCH") {
+                    socket->write("* 1 FETCH (UID 7)\r\n");
+                } else if (verb == "UID") {
+                    socket->write("* 1 FETCH (UID 7 FLAGS () ENVELOPE (NIL {8}\r\n");
+                    return; // the literal's octets never come
+                }
+                socket->write(tag + " OK done\r\n");
+            }
+        });
+    }
+
+private:
+    Transport m_transport;
+    QList<QSslSocket *> m_sockets;
+};
+
+} // namespace
+
+// A literal announced and never sent ends the call at the idle time-out with the text that says so,
+// on every transport; the next request opens a new connection.
+TEST(KRIPWorksEmailClientProvider, AnAnnouncedLiteralThatNeverComesEndsAtTheIdleTimeout)
+{
+    ASSERT_TRUE(testMailServer()); // the test authority is trusted
+    using Transport = AnnouncedLiteralIMAPServer::Transport;
+    const struct
+    {
+        const char *name;
+        Transport transport;
+    } transports[] = { { "plain", Transport::Plain }, { "implicit TLS", Transport::ImplicitTLS },
+        { "STARTTLS", Transport::StartTLS } };
+    for (const auto &t : transports) {
+        SCOPED_TRACE(t.name);
+        AnnouncedLiteralIMAPServer peer(t.transport);
+        auto account = ipworksPOP3Account(QStringLiteral("user"), QStringLiteral("pw"),
+            t.transport == Transport::ImplicitTLS, peer.serverPort(), KREmailAccountBase::IMAPProtocol);
+        account->setDefaultAccountForm(KREmailAccountBase::ShortAccountForm);
+        KRIPWorksEmailClientProvider provider(account);
+        auto client = std::dynamic_pointer_cast<KRIPWorksSSLIMAPSClient>(provider.emailClient());
+        ASSERT_TRUE(client);
+        client->setIdleTimeout(std::chrono::seconds(10));
+        IPWorksProviderRecorder recorder;
+        provider.setDelegate(&recorder);
+        provider.fetchEmailBoxes();
+        ASSERT_EQ(recorder.calls, QStringList { "didFetchEmailBoxes" })
+            << (recorder.error ? recorder.error->localizedDescription().toStdString() : std::string());
+        const KREmailBoxBasePtr inbox = recorder.boxes.constFirst();
+        // Short for the test, yet long beside a loopback handshake of the new connection; the call
+        // returns once it is reached.
+        client->setIdleTimeout(std::chrono::milliseconds(1500));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            provider.fetchMessagesFromRange({ 0, 20 }, inbox);
+            ASSERT_EQ(recorder.calls.last(), QStringLiteral("didFail"));
+            EXPECT_EQ(recorder.error->localizedDescription(),
+                QStringLiteral("The mail server did not answer for 1.5 seconds"));
+            EXPECT_FALSE(provider.isConnected());
+            EXPECT_EQ(peer.connections, attempt);
+        }
+    }
 }
 
 TEST(KRIPWorksEmailClientProvider, InterruptDuringAWaitIsReportedAsAnInterruption)

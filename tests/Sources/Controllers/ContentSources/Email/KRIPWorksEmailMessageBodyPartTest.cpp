@@ -191,8 +191,12 @@ TEST(KRIPWorksEmailMessageBodyPartTest, HeaderBlocks)
     EXPECT_EQ(part->contentType(), QString("text/html"));
     part->setEncodedFileName("decoder.txt");
     EXPECT_EQ(part->fileName(), QString("decoder.txt"));
-    KRIPWorksEmailMessage message("Subject: a\tb\t");
-    EXPECT_EQ(message.subject(), QString("ab"));
+    // Tabs are white space between words: one space each run, never words run together.
+    for (const auto &[header, subject] : { std::pair { "Subject: a\tb\t", "a b" },
+             std::pair { "Subject: Re:\tMeeting \t\tnotes", "Re: Meeting notes" },
+             std::pair { "Subject: two  spaces stay", "two  spaces stay" } }) {
+        EXPECT_EQ(KRIPWorksEmailMessage(header).subject(), QString(subject)) << header;
+    }
 }
 
 TEST(KRIPWorksIMAPEmailMessageBodyPartTest, PartsFiledByID)
@@ -215,4 +219,28 @@ TEST(KRIPWorksIMAPEmailMessageBodyPartTest, PartsFiledByID)
     EXPECT_EQ(order, (QStringList { "body", "1", "1.1", "2", "2.1", "2.2", "10", "10.1" }));
     EXPECT_EQ(parts.at(5)->parentBodyPart(), parts.at(4));
     EXPECT_EQ(parts.at(2)->parentBodyPart(), parts.at(1));
+}
+
+// Real-world shapes whose text must reach the page: no MIME headers at all, "text" without a
+// subtype (both plain text by default), type and parameter names in capitals, and a forwarded
+// message inside a multipart/mixed.
+TEST(KRIPWorksEmailMessageBodyPartTest, TextOfRealWorldShapesIsFound)
+{
+    const struct
+    {
+        const char *fixture;
+        const char *text;
+    } cases[] = {
+        { "no-mime.eml", "A message from before MIME." },
+        { "text-no-subtype.eml", "A text part with no subtype." },
+        { "capital-multipart.eml", "The text in capitals." },
+        { "forwarded.eml", "See the message below." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const auto body = decodedEml(c.fixture);
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(body->plainTextRepresentation().contains(QString::fromLatin1(c.text)))
+            << emlTreeShape(body).toStdString() << " / " << body->plainTextRepresentation().toStdString();
+    }
 }

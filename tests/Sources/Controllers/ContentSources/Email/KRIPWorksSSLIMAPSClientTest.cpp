@@ -678,3 +678,71 @@ TEST(KRIPWorksSSLIMAPSClient, APageAsksOnlyForItsMessagesAndTheSelectedBoxIsPoll
     EXPECT_EQ(maker.sent().first(), QStringLiteral("SELECT \"INBOX\""));
     provider->setDelegate(nullptr);
 }
+
+namespace {
+
+// The line with its BODYSTRUCTURE item replaced by a multipart without children, as a server sends
+// it for some real messages (the grammar asks for one child at least).
+QByteArray childlessStructure(const QByteArray &line)
+{
+    const qsizetype start = line.indexOf("BODYSTRUCTURE (");
+    if (start < 0)
+        return line;
+    qsizetype at = start + qsizetype(sizeof "BODYSTRUCTURE ") - 1;
+    int depth = 0;
+    bool quoted = false;
+    for (; at < line.size(); ++at) {
+        const char c = line.at(at);
+        if (quoted) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            break;
+        }
+    }
+    return line.left(start) + "BODYSTRUCTURE (\"mixed\" (\"boundary\" \"B\") NIL NIL)" + line.mid(at + 1);
+}
+
+} // namespace
+
+TEST(KRIPWorksSSLIMAPSClient, AMessageWithAChildlessMultipartStructureIsReadWhole)
+{
+    DovecotServer *server = testMailServer();
+    ASSERT_TRUE(server);
+    RecordingMailRelay relay(server->imapPort);
+    relay.rewriteFromServer = [](int, const QByteArray &line) { return childlessStructure(line); };
+    TrailedIMAPSClient client;
+    client.setMailServer(QStringLiteral("127.0.0.1"));
+    client.setMailPort(relay.port());
+    client.setUser(QStringLiteral("shapes"));
+    client.setPassword(QStringLiteral("secret-shapes"));
+    client.setSSLStartMode(3);
+    ASSERT_NO_THROW(client.connect());
+    client.setMailbox(QStringLiteral("INBOX"));
+    client.selectMailbox();
+    const QList<KREmailMessageBasePtr> messages
+        = client.fetchEmailMessagesFromRange({ 0, 20 }, KREmailBoxBase::create(QStringLiteral("INBOX")));
+    ASSERT_EQ(messages.size(), shapedMailMessages().size());
+    for (const ShapedMailMessage &shape : shapedMailMessages()) {
+        SCOPED_TRACE(shape.fixture.toStdString());
+        KREmailMessageBasePtr message;
+        for (const KREmailMessageBasePtr &listed : messages) {
+            if (listed->subject() == shape.subject)
+                message = listed;
+        }
+        ASSERT_TRUE(message);
+        EXPECT_FALSE(message->body()); // the listed structure could not be used
+        KREmailMessageBodyPartBasePtr body;
+        ASSERT_NO_THROW(body = client.fetchEmailMessageBody(message, nullptr));
+        ASSERT_TRUE(body);
+        EXPECT_TRUE(message->didLoadBody());
+        EXPECT_TRUE(body->plainTextRepresentation().contains(shape.text)) << body->plainTextRepresentation().toStdString();
+    }
+    EXPECT_TRUE(client.sent.join(QLatin1Char('\n')).contains(QStringLiteral("BODY.PEEK[]")));
+}
