@@ -219,9 +219,8 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
     QDBusConnection screenSaver
         = QDBusConnection::connectToBus(QString::fromUtf8(sessionBus.address()), QStringLiteral("screen-saver"));
     ASSERT_TRUE(screenSaver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    QDBusMessage locked = QDBusMessage::createSignal(
-        QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
-        QStringLiteral("ActiveChanged"));
+    QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
     locked << true;
     ASSERT_TRUE(screenSaver.send(locked));
     // The application notes the stay in the background in its settings as it begins.
