@@ -276,8 +276,8 @@ TEST_F(KRRootViewControllerTest, AnIncompleteSignOutIsToldToTheUser)
         return shown;
     };
     interface.alerts.clear();
-    KRSignInCenterBinding::defaultCenter().notifyDidFail(
-        std::make_shared<platform::Error>(QStringLiteral("NSOSStatusErrorDomain"), KRSignInCenterBinding::SignOutIncomplete));
+    KRSignInCenterBinding::defaultCenter().notifyDidFail(std::make_shared<platform::Error>(
+        QStringLiteral("NSOSStatusErrorDomain"), KRSignInCenterBinding::SignOutIncomplete));
     KRSignInCenterBinding::defaultCenter().notifyDidFail(
         std::make_shared<platform::Error>(domain, KRSignInCenterBinding::TokenInvalid));
     EXPECT_EQ(told(), 0);
