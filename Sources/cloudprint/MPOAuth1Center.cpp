@@ -252,7 +252,10 @@ void MPOAuth1Center::invalidate()
     if (failure) {
         qWarning("cloud sign-in: the sign-out could not remove the tokens from the keychain: %s",
             qPrintable(failure->localizedDescription()));
-        notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError, failure);
+        notifyListeners(&MPOAuthCenterDelegate::OAuthCenterDidFailWithError,
+            makeError(ErrorSignOutIncomplete,
+                QStringLiteral("The sign-out could not remove the sign-in from the keychain"),
+                { { platform::Error::UnderlyingErrorKey, QVariant::fromValue(failure) } }));
     }
 }
 

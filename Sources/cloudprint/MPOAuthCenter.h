@@ -48,6 +48,8 @@ public:
         ErrorInvalidVerifier = -1001,
         ErrorTokenExpired = -1002,
         ErrorCredentialRefreshFailed = -1003,
+        // A sign-out whose removal the keychain refused (the keychain's error underlies it).
+        ErrorSignOutIncomplete = -1004,
     };
     static inline const QString EmailAddressDefaultsKey = QStringLiteral("emailAddress");
     // User-info keys of the center's errors.

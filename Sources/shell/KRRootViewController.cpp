@@ -247,6 +247,22 @@ void KRRootViewController::OAuthCenterWillInitiateAuthorization(KRSignInCenterBi
 
 void KRRootViewController::OAuthCenterDidFail(KRSignInCenterBinding *, const platform::ErrorPtr &error)
 {
+    // A sign-out that did not complete is the user's to know: they would be signed in again at the
+    // next start. The alert only informs; its answer signs nobody out.
+    if (error && error->domain() == QLatin1String(KRSignInCenterBinding::ErrorDomain)
+        && error->code() == KRSignInCenterBinding::SignOutIncomplete) {
+        const auto show = [] {
+            auto *alert = new platform::ui::AlertView(QString(),
+                platform::localizedString(QStringLiteral("cSignOutIncomplete")), nullptr,
+                platform::localizedString(QStringLiteral("cOK")));
+            alert->show();
+        };
+        if (platform::isMainThread())
+            show();
+        else
+            QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+        return;
+    }
     if (!error || error->domain() != QLatin1String(KRSignInCenterBinding::ErrorDomain)
         || error->code() != KRSignInCenterBinding::RefreshFailed)
         return;

@@ -35,7 +35,14 @@ class KRSignInCenterBinding
 {
 public:
     static constexpr const char *ErrorDomain = "kMPOAuthCenterErrorDomain";
-    enum ErrorCode : qint64 { TokenInvalid = -1000, TokenExpired = -1002, RefreshFailed = -1003 };
+    // SignOutIncomplete: the keychain kept the sign-in a sign-out removed, so the next start would
+    // sign the user in again; the keychain's error is the underlying one.
+    enum ErrorCode : qint64 {
+        TokenInvalid = -1000,
+        TokenExpired = -1002,
+        RefreshFailed = -1003,
+        SignOutIncomplete = -1004
+    };
 
     static KRSignInCenterBinding &defaultCenter();
 

@@ -384,7 +384,12 @@ TEST_F(MPOAuthCenterTest, ASignOutTheKeychainRefusesIsReportedAndMadeAgain)
     oauthtest::keychain().setFailsWrites(false);
     ASSERT_EQ(recorder.calls.last(), QStringLiteral("failed"));
     ASSERT_TRUE(recorder.errors.last());
-    EXPECT_EQ(recorder.errors.last()->code(), platform::errSecIO);
+    EXPECT_EQ(recorder.errors.last()->domain(), MPOAuthCenter::ErrorDomain);
+    EXPECT_EQ(recorder.errors.last()->code(), MPOAuthCenter::ErrorSignOutIncomplete);
+    const auto underlying
+        = recorder.errors.last()->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+    ASSERT_TRUE(underlying);
+    EXPECT_EQ(underlying->code(), platform::errSecIO);
     EXPECT_FALSE(read(MPOAuth1Center::AccessTokenAccount).isEmpty()); // what the next start would find
 
     center->invalidate();

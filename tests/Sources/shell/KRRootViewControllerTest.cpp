@@ -259,6 +259,37 @@ TEST_F(KRRootViewControllerTest, TheCentresFailedRefreshPromptsToo)
     EXPECT_EQ(promptsShown(), 1);
 }
 
+// A sign-out the keychain refused is told to the user, by an alert whose answer signs nobody out
+// (the expiry prompt's answers do); other failures of the centre show nothing here.
+TEST_F(KRRootViewControllerTest, AnIncompleteSignOutIsToldToTheUser)
+{
+    shelltest::FakeOAuthBackend signIn;
+    signIn.authorized = true;
+    auto root = launch();
+    const QString domain = QStringLiteral("kMPOAuthCenterErrorDomain");
+    const auto told = [this] {
+        int shown = 0;
+        for (const auto &alert : interface.alerts)
+            shown += alert.message == platform::localizedString(QStringLiteral("cSignOutIncomplete"));
+        return shown;
+    };
+    interface.alerts.clear();
+    KRSignInCenterBinding::defaultCenter().notifyDidFail(std::make_shared<platform::Error>(
+        QStringLiteral("NSOSStatusErrorDomain"), KRSignInCenterBinding::SignOutIncomplete));
+    KRSignInCenterBinding::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, KRSignInCenterBinding::TokenInvalid));
+    EXPECT_EQ(told(), 0);
+    KRSignInCenterBinding::defaultCenter().notifyDidFail(
+        std::make_shared<platform::Error>(domain, KRSignInCenterBinding::SignOutIncomplete));
+    ASSERT_EQ(told(), 1);
+    EXPECT_EQ(interface.alerts.back().buttons, QStringList { platform::localizedString("cOK") });
+    EXPECT_EQ(promptsShown(), 0);
+    const int signOutsBefore = signIn.invalidations;
+    interface.tapAlertButton(0);
+    settle();
+    EXPECT_EQ(signIn.invalidations, signOutsBefore);
+}
+
 TEST_F(KRRootViewControllerTest, EveryAnswerSignsOutAndOnlyActivateStartsASignIn)
 {
     const struct

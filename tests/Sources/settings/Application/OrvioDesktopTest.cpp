@@ -1,6 +1,10 @@
 // The program on a desktop: its install step, its registration for URLs from other programs, and
 // its end by a termination signal.
+#include "IntentTestSupport.h"
+#include "PrivateMessageBus.h"
 #include "TestSupport.h"
+
+#include "Sources/settings/Application/KRDocumentInteractionManager.h"
 
 #include "platform/PropertyList.h"
 
@@ -8,9 +12,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
 
 #include <csignal>
 
@@ -202,4 +210,68 @@ TEST(OrvioProgramTest, ASecondStartWithoutArgumentsEndsAndLeavesTheFirstRunning)
     const auto third = home.run(program, {}, 60000);
     EXPECT_TRUE(third.ok) << third.err.toStdString();
     testsupport::stopProcess(running);
+}
+
+// Quitting while in the background with work under way (a document handed over, a spool of the
+// printing folder): the screen is locked (the desktop's signal on the session bus puts the window
+// out of sight as minimising does), then SIGTERM. The run ends within a second, as a quit in the
+// foreground does, and what was handed over and spooled is gone with it.
+TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCopies)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio beside the tests";
+    testsupport::PrivateMessageBus sessionBus;
+    if (!sessionBus.isRunning())
+        GTEST_SKIP() << sessionBus.skipReason().toStdString();
+    TemporaryHome home;
+    home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
+    const QString settings = home.path + "/.config/orvio/defaults.plist";
+    ASSERT_TRUE(testsupport::writeFile(settings,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>SkipWelcomeScreens</key><true/></dict></plist>\n"));
+    const QString document = home.path + "/Documents/report.pdf";
+    ASSERT_TRUE(testsupport::writeFile(document, intenttest::minimalPdf()));
+    const QString privateFolder = home.path + "/r/orvio/tmp";
+    const QString handedOver = privateFolder + "/" + KRDocumentInteractionManager::CopiesFolderName;
+    const QString printing = privateFolder + "/Printing";
+
+    QProcess running;
+    ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
+    const auto handed = home.run(program, { document }, 60000);
+    EXPECT_TRUE(handed.ok) << handed.err.toStdString();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return QDirIterator(handedOver, QDir::Files, QDirIterator::Subdirectories).hasNext(); }, 30000));
+    ASSERT_TRUE(testsupport::writeFile(printing + "/tmp_spool.pdf", intenttest::minimalPdf()));
+
+    QDBusConnection screenSaver
+        = QDBusConnection::connectToBus(QString::fromUtf8(sessionBus.address()), QStringLiteral("screen-saver"));
+    ASSERT_TRUE(screenSaver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
+    locked << true;
+    ASSERT_TRUE(screenSaver.send(locked));
+    // The application notes the stay in the background in its settings as it begins.
+    const auto inBackground = [&] {
+        const auto stored = platform::PropertyList::readFile(settings);
+        return stored && stored->toMap().value("KRApplicationDidBecameInactiveKey").toBool();
+    };
+    ASSERT_TRUE(testsupport::waitUntil(inBackground, 30000)) << running.readAll().toStdString();
+    ASSERT_EQ(running.state(), QProcess::Running);
+
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(running.processId()), SIGTERM);
+    const bool ended = running.waitForFinished(60000);
+    const qint64 took = quitting.elapsed();
+    const std::string output = running.readAll().toStdString();
+    ASSERT_TRUE(ended) << output;
+    // It ends at once (well under a second here); the stay in the background once held it ten
+    // seconds. The bound leaves room for a loaded machine.
+    EXPECT_LT(took, 4000) << output;
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(running.exitCode(), 0) << output;
+    EXPECT_FALSE(QFileInfo::exists(handedOver)) << output;
+    EXPECT_FALSE(QFileInfo::exists(printing)) << output;
+    EXPECT_TRUE(QFileInfo::exists(document));
+    screenSaver.disconnectFromBus(QStringLiteral("screen-saver"));
 }
