@@ -15,9 +15,9 @@ class ProgramRun
 {
 public:
     // Ends the run's leftovers while the application still stands: background work finishes (the
-    // main thread keeps turning, as such work may wait for it), then work still queued is dropped
-    // unrun. Left to the application's own teardown, queued work holding screens destroys widgets
-    // too late.
+    // main thread keeps turning, as such work may wait for it), objects handed to deleteLater() are
+    // deleted, then work still queued is dropped unrun. Left to the application's own teardown,
+    // queued work holding screens destroys widgets too late.
     struct Leftovers
     {
         ~Leftovers();
