@@ -707,8 +707,9 @@ int genPCLm::WriteStrip(const uint8_t *band, int rows, bool white, bool allWhite
 
 int genPCLm::WriteReadyStrips(bool all)
 {
-    // A few strips a worker in flight: enough to keep them busy, few enough to bound memory.
-    const size_t inFlight = m_workers ? size_t(m_workers->Count()) * 2 : 0;
+    // One strip a worker in flight and one waiting: enough to keep them busy (two a worker were
+    // no faster on eight processors), and each strip held is a band's raw rows.
+    const size_t inFlight = m_workers ? size_t(m_workers->Count()) + 1 : 0;
     while (!m_pending.empty()) {
         const std::shared_ptr<Strip> strip = m_pending.front();
         if (m_workers) {
