@@ -187,16 +187,7 @@ void KRBase64EncodingProcessor::performDocumentProcessing()
     }
     if (path.isEmpty()) {
         setError(error ? error : missingOutputError());
-        const auto self = std::static_pointer_cast<KRBase64EncodingProcessor>(shared_from_this());
-        // An earlier run's operation no longer speaks for this run.
-        if (m_operation)
-            m_operation->setDelegate(nullptr);
-        m_operation.reset();
-        platform::RunLoop::main()->perform([self] {
-            // Only while no later run has an operation of its own.
-            if (!self->m_operation)
-                self->finishDocumentProcessing();
-        });
+        finishRunWithoutOperation(std::static_pointer_cast<KRBase64EncodingProcessor>(shared_from_this()), &KRBase64EncodingProcessor::m_operation);
         return;
     }
     output->setFile(KRAutoremovableFile::fileWithPath(path));

@@ -78,16 +78,7 @@ void KRMAFFDocumentProcessor::performDocumentProcessing()
             folder, QStringLiteral("HTMLArchive %1").arg(stamp), QStringLiteral("maff"), &error);
     if (m_archivePath.isEmpty()) {
         setError(error ? error : std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));
-        const auto self = std::static_pointer_cast<KRMAFFDocumentProcessor>(shared_from_this());
-        // An earlier run's operation no longer speaks for this run.
-        if (m_operation)
-            m_operation->setDelegate(nullptr);
-        m_operation.reset();
-        platform::RunLoop::main()->perform([self] {
-            // Only while no later run has an operation of its own.
-            if (!self->m_operation)
-                self->finishDocumentProcessing();
-        });
+        finishRunWithoutOperation(std::static_pointer_cast<KRMAFFDocumentProcessor>(shared_from_this()), &KRMAFFDocumentProcessor::m_operation);
         return;
     }
     output->setFile(KRAutoremovableFile::fileWithPath(m_archivePath));

@@ -196,16 +196,7 @@ void KRMHTMLDocumentProcessor::performDocumentProcessing()
         : QString();
     if (path.isEmpty()) {
         setError(error ? error : std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));
-        const auto self = std::static_pointer_cast<KRMHTMLDocumentProcessor>(shared_from_this());
-        // An earlier run's operation no longer speaks for this run.
-        if (m_operation)
-            m_operation->setDelegate(nullptr);
-        m_operation.reset();
-        platform::RunLoop::main()->perform([self] {
-            // Only while no later run has an operation of its own.
-            if (!self->m_operation)
-                self->finishDocumentProcessing();
-        });
+        finishRunWithoutOperation(std::static_pointer_cast<KRMHTMLDocumentProcessor>(shared_from_this()), &KRMHTMLDocumentProcessor::m_operation);
         return;
     }
     output->setFile(KRAutoremovableFile::fileWithPath(path));

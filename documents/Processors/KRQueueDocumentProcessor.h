@@ -3,6 +3,7 @@
 #include "documents/Processors/KRDocumentProcessorBase.h"
 #include "platform/Operation.h"
 #include "platform/OperationQueue.h"
+#include "platform/RunLoop.h"
 
 // The base of processors whose work runs as operations on a queue of their own. The operations
 // hand their end back to the main thread before the processor finishes.
@@ -18,6 +19,24 @@ public:
     void addOperation(const std::shared_ptr<platform::Operation> &operation);
     // Cancels every operation of the queue first.
     void cancelDocumentProcessing() override;
+
+protected:
+    // Ends a run that failed before its operation started: the earlier run's operation no longer
+    // speaks for it, and the end comes on the main thread unless a later run has an operation of
+    // its own by then.
+    template <class Processor, class Operation>
+    static void finishRunWithoutOperation(
+        const std::shared_ptr<Processor> &self, std::shared_ptr<Operation> Processor::*operation)
+    {
+        if (auto &running = (*self).*operation) {
+            running->setDelegate(nullptr);
+            running.reset();
+        }
+        platform::RunLoop::main()->perform([self, operation] {
+            if (!((*self).*operation))
+                self->finishDocumentProcessing();
+        });
+    }
 
 private:
     std::unique_ptr<platform::OperationQueue> m_queue;
