@@ -24,11 +24,23 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+// The PDF library makes its shared colour profiles with the first graphics state of the process;
+// bands starting together would each make them and free one twice. They are made once, first.
+void makeSharedColourProfiles()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const PDFRectangle box(0, 0, 1, 1);
+        const GfxState state(72.0, 72.0, &box, 0, false);
+    });
+}
 
 // A piece of a page rasterised for one band never exceeds this many pixels.
 constexpr double MaximumPiecePixels = 64.0 * 1000 * 1000;
@@ -78,6 +90,7 @@ public:
     // be read.
     static std::unique_ptr<BandRenderer> open(int openedFile, bool packedRGB)
     {
+        makeSharedColourProfiles();
         // The PDF library's settings exist while any of its documents does.
         if (!globalParams || openedFile < 0)
             return nullptr;

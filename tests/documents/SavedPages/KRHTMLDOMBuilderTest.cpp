@@ -125,11 +125,19 @@ TEST(KRHTMLDOMBuilderTest, WritesThePageWithLocalReferencesAndSafeText)
     for (const auto &request : server.requests())
         fetched += request.path() == "/dir/a.png";
     EXPECT_EQ(fetched, 1);
-    const auto a = info->resourceMap()->resourceForLocalPath("resources/index_resource_0.png");
+    // Resources are numbered as their downloads come in: each is found by its address.
+    const auto resourceFrom = [&](const QString &path) {
+        for (const auto &resource : info->resourceMap()->resourcesInfo())
+            if (resource->URL() == server.url(path))
+                return resource;
+        return std::shared_ptr<KRResourceInfo>();
+    };
+    const auto a = resourceFrom("/dir/a.png");
     ASSERT_TRUE(a) << html.toStdString();
-    EXPECT_EQ(a->URL(), server.url("/dir/a.png"));
+    EXPECT_EQ(info->resourceMap()->resourceForLocalPath(a->localPath()), a);
+    EXPECT_TRUE(a->localPath().startsWith("resources/index_resource_")) << a->localPath().toStdString();
     EXPECT_EQ(a->type(), "image/png");
-    EXPECT_EQ(readFile(folder + "/resources/index_resource_0.png"), "PNG-A");
+    EXPECT_EQ(readFile(folder + "/" + a->localPath()), "PNG-A");
     for (const auto &resource : info->resourceMap()->resourcesInfo()) {
         EXPECT_NE(resource->URL().scheme(), "file");
         // Every recorded range points exactly at the local path in the saved text.
@@ -138,10 +146,11 @@ TEST(KRHTMLDOMBuilderTest, WritesThePageWithLocalReferencesAndSafeText)
     }
     EXPECT_EQ(a->ranges().size(), 3);
 
-    for (const char *expected : {
-             "<body background=\"resources/index_resource_0.png\">",
-             "<img src=\"resources/index_resource_0.png\" alt=\"say &#x22;hi&#x22;\">",
-             "p { background-image: url('resources/index_resource_0.png') }",
+    const QString aPath = a->localPath();
+    for (const QString &expected : QStringList {
+             "<body background=\"" + aPath + "\">",
+             "<img src=\"" + aPath + "\" alt=\"say &#x22;hi&#x22;\">",
+             "p { background-image: url('" + aPath + "') }",
              "<img src=\"DATA:image/png;base64,AAAA\">",
              "<img src=\"x&#x22; onerror=&#x22;alert(1)\">",
              "<img src=\"file:///etc/hostname\">",
@@ -149,16 +158,17 @@ TEST(KRHTMLDOMBuilderTest, WritesThePageWithLocalReferencesAndSafeText)
              "<iframe id=\"f&#x22;/../x\" src=\"resources/Frame_f_____x_1.html\"></iframe>",
              "<iframe src=\"http://127.0.0.1:1/nowhere\"></iframe>",
          })
-        EXPECT_TRUE(html.contains(QString::fromUtf8(expected))) << expected << "\n" << html.toStdString();
+        EXPECT_TRUE(html.contains(expected)) << expected.toStdString() << "\n" << html.toStdString();
     EXPECT_FALSE(html.contains("<base", Qt::CaseInsensitive));
     EXPECT_FALSE(html.contains("</img>"));
 
     // The linked sheet is saved and rewritten to name its own image beside it.
-    const auto sheet = info->resourceMap()->resourceForLocalPath("resources/index_resource_1.css");
+    const auto sheet = resourceFrom("/other.css");
     ASSERT_TRUE(sheet) << html.toStdString();
-    EXPECT_TRUE(html.contains("<link rel=\"stylesheet\" type=\"text/css\" href=\"resources/index_resource_1.css\">"));
-    EXPECT_EQ(readFile(folder + "/resources/index_resource_1.css"), "div { background: url(CSS_index_resource_1_resource_0.png) }");
-    EXPECT_EQ(readFile(folder + "/resources/CSS_index_resource_1_resource_0.png"), "PNG-B");
+    EXPECT_TRUE(html.contains("<link rel=\"stylesheet\" type=\"text/css\" href=\"" + sheet->localPath() + "\">"));
+    const QString inner = "CSS_" + QFileInfo(sheet->localPath()).completeBaseName() + "_resource_0.png";
+    EXPECT_EQ(readFile(folder + "/" + sheet->localPath()), "div { background: url(" + inner.toUtf8() + ") }");
+    EXPECT_EQ(readFile(folder + "/resources/" + inner), "PNG-B");
 
     EXPECT_TRUE(readFile(folder + "/resources/Frame_f_____x_1.html").contains("in frame"));
 }
