@@ -13,8 +13,9 @@ fi
 cmake --build "$build" --parallel "$jobs"
 
 supp="$root/tests/sanitize"
-# Leaks are checked; what system libraries leak or report inside their own code is suppressed by
-# library name in the files below, never by a name of ours.
+# Leaks are checked; what system libraries leak or report inside their own code is suppressed in
+# the files below by the library's own allocating frames (its file or its functions), never by a
+# name of ours or one that our callbacks run beneath.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:check_initialization_order=1:suppressions=$supp/asan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
