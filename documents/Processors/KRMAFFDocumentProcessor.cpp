@@ -72,6 +72,7 @@ void KRMAFFDocumentProcessor::performDocumentProcessing()
     platform::ErrorPtr error;
     // The name carries the time to the second; the file is taken when named, so two archives made
     // within one second get two names.
+    m_archivePath.clear();
     const QString stamp = platform::DateFormatter(QStringLiteral("yyyy-MM-dd--HH:mm:ss")).stringFromDate(QDateTime::currentDateTime());
     if (page && output && platform::StandardPaths::makePrivateDirectory(folder))
         m_archivePath = MPExtension::createUniqueFileInFolder(

@@ -425,3 +425,29 @@ TEST(SavedPageArchivesTest, ACancelledRunsLateEndNeverEndsARestartWithoutAnOpera
         KRDocumentProcessor::resetCacheWithName(cacheName);
     }
 }
+
+// A run whose input is no saved page fails, also after an earlier run of the same processor made
+// an archive: nothing of the earlier run's file is taken for the new one.
+TEST(SavedPageArchivesTest, AMAFFRunWithoutAPageFailsAfterAnEarlierArchive)
+{
+    Page page;
+    auto context = std::make_shared<KRProcessorsContext>();
+    const auto processor = KRMAFFDocumentProcessor::processorClass()->makeProcessor(page.info, context);
+    ASSERT_TRUE(processor);
+    Finish finish;
+    processor->setDelegate(&finish);
+    processor->startDocumentProcessing();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finish.finished; }));
+    ASSERT_FALSE(finish.error);
+
+    auto folderOnly = std::make_shared<KRFileDocumentInfo>();
+    folderOnly->setFile(KRFile::fileWithPath(page.folder));
+    folderOnly->setUTI(KRUTI::directoryHTMLUTI());
+    processor->setInputDocumentInfo(folderOnly);
+    finish.finished = false;
+    finish.error.reset();
+    processor->startDocumentProcessing();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return finish.finished; }));
+    EXPECT_TRUE(finish.error);
+    processor->setDelegate(nullptr);
+}
