@@ -137,6 +137,14 @@ bool KRFileDocumentInfo::isValid() const
         const std::optional<QVariantMap> attributes = file()->fileAttributes();
         return attributes && attributes->value(QStringLiteral("NSFileSize")).toLongLong() != 0;
     }
+    if (uti && uti->isImageUTI()) {
+        // An image the decoder would refuse from its header (unreadable, or too many pixels) is
+        // told from the header alone: nothing is decoded here.
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        return platform::checkDeclaredImageSize(reader, ImageAttributes::MaximumImagePixels).verdict
+            == platform::DeclaredImageSize::Allowed;
+    }
     return true;
 }
 

@@ -193,7 +193,7 @@ void KRBase64EncodingProcessor::performDocumentProcessing()
     output->setFile(KRAutoremovableFile::fileWithPath(path));
     m_operation = std::make_shared<KRBase64EncodingOperation>(page, path);
     m_operation->setDelegate(this);
-    addOperation(m_operation);
+    addRunOperation(m_operation);
 }
 
 void KRBase64EncodingProcessor::base64EncodingOperationDidFinish(KRBase64EncodingOperation *operation)
@@ -203,9 +203,7 @@ void KRBase64EncodingProcessor::base64EncodingOperationDidFinish(KRBase64Encodin
     std::weak_ptr<platform::Operation> finished = operation->weak_from_this();
     platform::performOnMainThread([weak, finished, exists] {
         const auto self = std::static_pointer_cast<KRBase64EncodingProcessor>(weak.lock());
-        // Only the operation of the run under way ends it: a cancelled earlier run's end, arriving
-        // after a restart, must not end the new run.
-        if (!self || !self->m_operation || self->m_operation != finished.lock())
+        if (!self || !self->isRunOperation(finished.lock().get()))
             return;
         if (!exists)
             self->setError(missingOutputError());

@@ -84,6 +84,9 @@ public:
 protected:
     // The work; ends, now or later on the main thread, with finishDocumentProcessing().
     virtual void performDocumentProcessing() { }
+    // Each start is a new run: work that ends later checks that the run it was started for is
+    // still the one under way.
+    quint64 currentRun() const { return m_run; }
 
 private:
     const KRDocumentProcessorClass *m_class;

@@ -243,7 +243,6 @@ GBPrintInfo::Ptr KRImageDocumentProcessor::drawingPrintInfo() const
 
 void KRImageDocumentProcessor::performDocumentProcessing()
 {
-    ++m_run;
     const auto print = printContext();
     const GBPrintInfo::Ptr contextInfo = print ? print->printInfo() : nullptr;
     if (m_printInfo) {

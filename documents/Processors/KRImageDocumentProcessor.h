@@ -60,8 +60,6 @@ protected:
     // The print info for drawing the sheet: selected area, transform and edit state of the input.
     GBPrintInfo::Ptr drawingPrintInfo() const;
     bool isLandscapeImage();
-    // Each start is a new run; work finishing later ends only the run it was started for.
-    quint64 currentRun() const { return m_run; }
 
 private:
     bool hasFixedContentSize() const;
@@ -70,5 +68,4 @@ private:
     GBPrintInfo::Ptr m_printInfo;
     QImage m_image;
     bool m_imageLoaded = false;
-    quint64 m_run = 0;
 };

@@ -72,6 +72,7 @@ void KRMAFFDocumentProcessor::performDocumentProcessing()
     platform::ErrorPtr error;
     // The name carries the time to the second; the file is taken when named, so two archives made
     // within one second get two names.
+    m_archivePath.clear();
     const QString stamp = platform::DateFormatter(QStringLiteral("yyyy-MM-dd--HH:mm:ss")).stringFromDate(QDateTime::currentDateTime());
     if (page && output && platform::StandardPaths::makePrivateDirectory(folder))
         m_archivePath = MPExtension::createUniqueFileInFolder(
@@ -95,14 +96,12 @@ void KRMAFFDocumentProcessor::performDocumentProcessing()
     m_operation->addPageWithMainFile(page->rootFilePath(), page->resourcesFolderName().isEmpty() ? QString() : page->resourcesFolderPath(),
         metadata, page->originalURL().toString(QUrl::FullyEncoded), page->title(), page->charset());
     m_operation->setDelegate(this);
-    addOperation(m_operation);
+    addRunOperation(m_operation);
 }
 
 void KRMAFFDocumentProcessor::archivingDidFinish(GBMAFFCompressOperation *operation)
 {
-    // Only the operation of the run under way ends it: a cancelled earlier run's end, arriving
-    // after a restart, must not end the new run.
-    if (!m_operation || operation != m_operation.get())
+    if (!isRunOperation(operation))
         return;
     if (!operation->succeeded() || !QFileInfo::exists(operation->archivePath()))
         setError(std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));

@@ -202,7 +202,7 @@ void KRMHTMLDocumentProcessor::performDocumentProcessing()
     output->setFile(KRAutoremovableFile::fileWithPath(path));
     m_operation = std::make_shared<KRMHTMLConvertingOperation>(m_HTMLInfo, path);
     m_operation->setDelegate(this);
-    addOperation(m_operation);
+    addRunOperation(m_operation);
 }
 
 void KRMHTMLDocumentProcessor::MHTMLConvertingOperationDidFinish(KRMHTMLConvertingOperation *operation)
@@ -214,9 +214,7 @@ void KRMHTMLDocumentProcessor::MHTMLConvertingOperationDidFinish(KRMHTMLConverti
     std::weak_ptr<platform::Operation> finished = operation->weak_from_this();
     platform::performOnMainThread([weak, finished, exists] {
         const auto self = std::static_pointer_cast<KRMHTMLDocumentProcessor>(weak.lock());
-        // Only the operation of the run under way ends it: a cancelled earlier run's end, arriving
-        // after a restart, must not end the new run.
-        if (!self || !self->m_operation || self->m_operation != finished.lock())
+        if (!self || !self->isRunOperation(finished.lock().get()))
             return;
         if (!exists)
             self->setError(std::make_shared<platform::Error>(platform::Error::POSIXDomain, 0));

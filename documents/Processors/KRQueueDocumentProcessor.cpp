@@ -19,6 +19,18 @@ void KRQueueDocumentProcessor::addOperation(const std::shared_ptr<platform::Oper
         queue().addOperation(operation);
 }
 
+void KRQueueDocumentProcessor::addRunOperation(const std::shared_ptr<platform::Operation> &operation)
+{
+    m_runOperation = operation;
+    m_runOperationRun = currentRun();
+    addOperation(operation);
+}
+
+bool KRQueueDocumentProcessor::isRunOperation(const platform::Operation *operation) const
+{
+    return operation && isStarted() && m_runOperationRun == currentRun() && m_runOperation.lock().get() == operation;
+}
+
 void KRQueueDocumentProcessor::cancelDocumentProcessing()
 {
     if (!isStarted())

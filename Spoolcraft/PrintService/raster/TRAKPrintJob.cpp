@@ -8,6 +8,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
+#include "Spoolcraft/PrintService/core/KRDocumentManagerBinding.h"
 #include "Spoolcraft/PrintService/core/NSStringModelNameExtension.h"
 #include "Spoolcraft/PrintService/protocols/GBSNMPRequest.h"
 #include "Spoolcraft/PrintService/protocols/GBSNMPResponce.h"
@@ -94,9 +95,15 @@ QList<std::shared_ptr<GBPrintableContentProtocol>> TRAKPrintJob::jobDocumentsCon
     if (!list)
         return GBPrintJobBase::jobDocumentsContents();
     QList<std::shared_ptr<GBPrintableContentProtocol>> contents;
-    for (const auto &content : list->printableContentList())
-        if (content)
-            contents << content;
+    for (const auto &content : list->printableContentList()) {
+        if (!content)
+            continue;
+        // A photo that cannot be read makes no document (jobDocuments skips it); its document
+        // info tells so without decoding it.
+        if (const auto info = std::dynamic_pointer_cast<KRDocumentInfoBinding>(content); info && !info->isValid())
+            continue;
+        contents << content;
+    }
     return contents;
 }
 

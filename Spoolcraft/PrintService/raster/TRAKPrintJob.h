@@ -43,7 +43,8 @@ public:
     const std::shared_ptr<TRAKDocument> &trakDocument() const { return m_document; }
     std::shared_ptr<GBDocument> jobDocument() const override;
     QList<std::shared_ptr<GBDocument>> jobDocuments() const override;
-    // A list's contents as they are: no photo is decoded for them.
+    // A list's contents that make documents, told without decoding a photo: an image content whose
+    // document info is not valid is left out, as jobDocuments leaves out what cannot be decoded.
     QList<std::shared_ptr<GBPrintableContentProtocol>> jobDocumentsContents() const override;
     std::shared_ptr<TRAKPrintContext> printContext() const { return m_printContext; }
     std::optional<QList<KRIPAddressPtr>> IPAddresses() const override { return m_IPAddresses; }

@@ -346,3 +346,108 @@ TEST(SavedPageArchivesTest, AnEarlierRunsEndNeverEndsTheRunUnderWay)
         processor->setDelegate(nullptr);
     }
 }
+
+// A cancelled run's end, queued before the restart, never ends the restarted run, also when that
+// run makes no operation of its own (its input gone, or its output found in the cache). A check
+// queued between the two ends sees the restarted run still under way.
+TEST(SavedPageArchivesTest, ACancelledRunsLateEndNeverEndsARestartWithoutAnOperation)
+{
+    Page page;
+    // The saved page's folder as a plain file: the processors start no operation for it.
+    auto folderOnly = std::make_shared<KRFileDocumentInfo>();
+    folderOnly->setFile(KRFile::fileWithPath(page.folder));
+    folderOnly->setUTI(KRUTI::directoryHTMLUTI());
+    const QString cacheName = QStringLiteral("late-end-cache");
+    auto context = std::make_shared<KRProcessorsContext>();
+    context->setCacheName(cacheName);
+    const QString earlierArchive = temporaryPath("earlier.maff");
+    ASSERT_TRUE(writeFile(earlierArchive, "an archive made before"));
+
+    enum Restart { InputGone, OutputCached };
+    const struct
+    {
+        const char *name;
+        const KRDocumentProcessorClass *processorClass;
+        KRDocumentInfoPtr input;
+        Restart restart;
+    } cases[] = {
+        { "MHTML", KRMHTMLDocumentProcessor::processorClass(), page.info, InputGone },
+        { "embedded images", KRBase64EncodingProcessor::processorClass(), page.info, InputGone },
+        { "embedded images, first run without operation", KRBase64EncodingProcessor::processorClass(), folderOnly,
+            InputGone },
+        { "MAFF", KRMAFFDocumentProcessor::processorClass(), page.info, InputGone },
+        { "MAFF, cached", KRMAFFDocumentProcessor::processorClass(), page.info, OutputCached },
+        { "MAFF, first run without operation, cached", KRMAFFDocumentProcessor::processorClass(), folderOnly,
+            OutputCached },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto processor
+            = std::dynamic_pointer_cast<KRQueueDocumentProcessor>(c.processorClass->makeProcessor(c.input, context));
+        ASSERT_TRUE(processor);
+        if (!processor->outputDocumentInfo()) {
+            // Made for print-location printers only; the output a print to one would have.
+            auto output = std::make_shared<KRFileDocumentInfo>();
+            output->setUTI(KRUTI::UTIWithMIMEType(QStringLiteral("text/html")));
+            processor->setOutputDocumentInfo(output);
+        }
+        Finish finish;
+        processor->setDelegate(&finish);
+        processor->startDocumentProcessing();
+        // The first run's end is queued, then the run is cancelled.
+        processor->queue().waitUntilAllOperationsAreFinished();
+        processor->cancelDocumentProcessing();
+
+        KRDocumentInfoPtr cached;
+        if (c.restart == OutputCached) {
+            auto archive = std::make_shared<KRFileDocumentInfo>();
+            archive->setID(c.input->ID());
+            archive->setUTI(KRUTI::UTIWithMIMEType(QStringLiteral("application/maff")));
+            archive->setFile(KRFile::fileWithPath(earlierArchive));
+            processor->cacheOutputDocumentInfo(archive);
+            cached = archive;
+        } else {
+            processor->setInputDocumentInfo(nullptr);
+        }
+        bool underWayAfterTheEarlierEnd = false;
+        platform::RunLoop::main()->perform(
+            [&] { underWayAfterTheEarlierEnd = processor->isStarted() && !finish.finished; });
+        processor->startDocumentProcessing();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return finish.finished; }));
+        EXPECT_TRUE(underWayAfterTheEarlierEnd);
+        if (c.restart == OutputCached) {
+            EXPECT_FALSE(finish.error);
+            EXPECT_EQ(processor->outputDocumentInfo(), cached);
+        } else {
+            EXPECT_TRUE(finish.error);
+        }
+        processor->setDelegate(nullptr);
+        KRDocumentProcessor::resetCacheWithName(cacheName);
+    }
+}
+
+// A run whose input is no saved page fails, also after an earlier run of the same processor made
+// an archive: nothing of the earlier run's file is taken for the new one.
+TEST(SavedPageArchivesTest, AMAFFRunWithoutAPageFailsAfterAnEarlierArchive)
+{
+    Page page;
+    auto context = std::make_shared<KRProcessorsContext>();
+    const auto processor = KRMAFFDocumentProcessor::processorClass()->makeProcessor(page.info, context);
+    ASSERT_TRUE(processor);
+    Finish finish;
+    processor->setDelegate(&finish);
+    processor->startDocumentProcessing();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finish.finished; }));
+    ASSERT_FALSE(finish.error);
+
+    auto folderOnly = std::make_shared<KRFileDocumentInfo>();
+    folderOnly->setFile(KRFile::fileWithPath(page.folder));
+    folderOnly->setUTI(KRUTI::directoryHTMLUTI());
+    processor->setInputDocumentInfo(folderOnly);
+    finish.finished = false;
+    finish.error.reset();
+    processor->startDocumentProcessing();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return finish.finished; }));
+    EXPECT_TRUE(finish.error);
+    processor->setDelegate(nullptr);
+}

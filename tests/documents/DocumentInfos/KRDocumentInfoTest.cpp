@@ -8,6 +8,10 @@
 #include "platform/StandardPaths.h"
 #include "platform/web/WebView.h"
 
+#include "Spoolcraft/PrintService/core/GBPrintInfo.h"
+#include "Spoolcraft/PrintService/raster/TRAKListDocument.h"
+#include "Spoolcraft/PrintService/raster/TRAKPrintJob.h"
+
 #include "OversizedImages.h"
 #include "TestSupport.h"
 
@@ -399,6 +403,7 @@ TEST(KRDocumentInfoTest, OversizedImagesAreNeverDecodedByAnyEntryPoint)
         EXPECT_NEAR(info->DPI().width(), c.resolution.width(), 0.01);
         EXPECT_NEAR(info->DPI().height(), c.resolution.height(), 0.01);
         EXPECT_EQ(info->imageOrientation(), 0);
+        EXPECT_EQ(info->isValid(), !c.overLimit);
         EXPECT_EQ(watch.refusedAllocations(), 0);
         if (c.overLimit) {
             EXPECT_TRUE(info->UIImage().isNull());
@@ -794,4 +799,31 @@ TEST(KRDocumentInfoTest, TheLoadErrorIsSharedSafelyBetweenDecodingThreads)
     EXPECT_EQ(refusals.load(), 3 * Rounds);
     ASSERT_TRUE(info->fileLoadingError());
     EXPECT_FALSE(info->isValid());
+}
+
+// A raster job of photos tells what it prints (names, count, sizes) from the photos' files without
+// decoding them, and leaves a photo that cannot be read out of that as it leaves it out of what
+// it prints.
+TEST(KRDocumentInfoTest, AJobsContentsLeaveOutAPhotoThatCannotBeRead)
+{
+    ScratchFolder folder;
+    const QString goodPath = folder.file(QStringLiteral("good.png"));
+    ASSERT_TRUE(QImage(12, 8, QImage::Format_RGB32).save(goodPath));
+    const QString unreadablePath = folder.file(QStringLiteral("unreadable.jpg"));
+    ASSERT_TRUE(testsupport::writeFile(unreadablePath, "not a photo"));
+    const auto good = fileInfo(goodPath);
+    const auto unreadable = fileInfo(unreadablePath);
+    auto printInfo = std::make_shared<GBPrintInfo>();
+    printInfo->setPaper(GBPaper(QStringLiteral("iso-a4"), QSizeF(595, 842), QRectF(0, 0, 595, 842)), false);
+    const auto job = TRAKPrintJob::create(
+        TRAKListDocument::documentWithPrintableContent({ good, unreadable }, printInfo), printInfo);
+    ASSERT_TRUE(job);
+
+    QStringList names;
+    for (const auto &content : job->jobDocumentsContents())
+        names << (content ? content->contentTitle() : QString());
+    EXPECT_EQ(names, QStringList { QStringLiteral("good") });
+    // Nothing was decoded to tell: a decode keeps the reason it failed.
+    EXPECT_FALSE(unreadable->fileLoadingError());
+    EXPECT_EQ(job->jobDocuments().size(), names.size());
 }
