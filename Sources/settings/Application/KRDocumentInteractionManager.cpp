@@ -96,7 +96,7 @@ QString KRDocumentInteractionManager::runFolder()
         if (!::mkdtemp(folderTemplate.data()))
             return {};
         const int lock = ::open(folderTemplate.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat made {};
+        struct stat made;
         if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &made) == 0 && made.st_nlink > 0) {
             m_runFolder = QFile::decodeName(folderTemplate);
             m_runFolderLock = lock;
