@@ -1,5 +1,6 @@
 #include "GBSNMPService.h"
 #include "MPNDXProvider.h"
+#include "Sources/settings/Application/KRDocumentInteractionManager.h"
 #include "Sources/settings/KRAppServicesBinding.h"
 #include "Sources/shell/KRApplication.h"
 #include "Sources/shell/KRApplicationDelegate.h"
@@ -256,8 +257,14 @@ int main(int argc, char *argv[])
                 reportRefused(url, reason);
         }
         QString channelError;
-        if (!screenshot && !application.listenForOpenedURLs(reportRefused, &channelError))
-            std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channelError));
+        if (!screenshot) {
+            // The instance other starts hand over to clears the copies that runs which crashed or
+            // were killed left in the hand-over folder.
+            if (application.listenForOpenedURLs(reportRefused, &channelError))
+                KRDocumentInteractionManager::sharedInstance().removeEarlierCopies();
+            else
+                std::fprintf(stderr, "Other programs cannot open URLs here: %s\n", qPrintable(channelError));
+        }
         if (screenshot) {
             // What a taken document starts runs on the clock (the tablet home scrolls to its
             // column, the preview draws its pages): a short while lets it end before the capture.

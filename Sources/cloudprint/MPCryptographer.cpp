@@ -6,7 +6,9 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include <future>
+#include <QtCore/QPromise>
+
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -70,35 +72,73 @@ QByteArray MPCryptographer::createDESKeyWithKey(const QByteArray &key)
     return desKey;
 }
 
-void MPCryptographer::prepareInBackground()
+namespace {
+
+// Where the load stands: still queued, run by the worker, or given up at the process's end.
+enum PreparationState { Queued, Running, GivenUp };
+
+struct MPCryptographerPreparation
+{
+    QFuture<void> loaded;
+    std::shared_ptr<std::atomic<int>> state;
+    pid_t owner = ::getpid();
+
+    void finish()
+    {
+        // A forked child has no such load to wait for.
+        if (!state || owner != ::getpid())
+            return;
+        int expected = Queued;
+        if (state->compare_exchange_strong(expected, GivenUp) || expected == GivenUp)
+            return;
+        loaded.waitForFinished();
+    }
+    ~MPCryptographerPreparation() { finish(); }
+};
+
+// Set once the preparation stands, so that ending it never makes it (made late, it would end after
+// the crypto library).
+constinit std::atomic<bool> mpCryptographerPrepared = false;
+
+MPCryptographerPreparation &mpCryptographerPreparation()
+{
+    static MPCryptographerPreparation preparation;
+    mpCryptographerPrepared = true;
+    return preparation;
+}
+
+} // namespace
+
+QFuture<void> MPCryptographer::prepareInBackground()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         // The crypto library's exit handler is registered at its first real initialisation: made
-        // before the join below is registered, it runs after it, so the process never tears the
-        // library down under a cipher still being loaded.
+        // before the preparation below, it runs after the preparation's end, so the process never
+        // tears the library down under a cipher still being loaded.
         OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
-        struct Preparation
-        {
-            std::future<void> loaded;
-            pid_t owner = ::getpid();
-            ~Preparation()
-            {
-                // A forked child has no such load to wait for.
-                if (loaded.valid() && owner == ::getpid())
-                    loaded.wait();
-            }
-        };
-        static Preparation preparation;
+        MPCryptographerPreparation &preparation = mpCryptographerPreparation();
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        auto state = std::make_shared<std::atomic<int>>(Queued);
+        preparation.loaded = promise->future();
+        preparation.state = state;
         // On the shared queue, not a thread of its own nor Qt's global pool (which the interface
         // thread's painting waits on).
-        auto promise = std::make_shared<std::promise<void>>();
-        preparation.loaded = promise->get_future();
-        platform::Dispatch::async([promise] {
-            mpCryptographerDESCipher();
-            promise->set_value();
+        platform::Dispatch::async([promise, state] {
+            int expected = Queued;
+            if (state->compare_exchange_strong(expected, Running))
+                mpCryptographerDESCipher();
+            promise->finish();
         });
     });
+    return mpCryptographerPreparation().loaded;
+}
+
+void MPCryptographer::finishPreparation()
+{
+    if (mpCryptographerPrepared)
+        mpCryptographerPreparation().finish();
 }
 
 QByteArray MPCryptographer::encryptData(const QByteArray &data, const QByteArray &key)

@@ -21,6 +21,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QMetaObject>
+#include <QtCore/QPromise>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImageReader>
 #include <QtNetwork/QSslConfiguration>
@@ -100,7 +101,7 @@ void KRApplicationMain::launch()
     // The first document opened would otherwise wait for the PDF library's settings.
     GBPDFLibrary::keepSettingsInBackground();
     // Nor the first request for the TLS library's loading and its default configuration.
-    platform::Dispatch::async([] { QSslConfiguration::defaultConfiguration(); });
+    prepareTLSInBackground();
     // Nor the print progress screen, which asks whether other programs are installed, for the
     // desktop's tables of programs.
     platform::readURLSchemeHandlersInBackground();
@@ -119,6 +120,18 @@ void KRApplicationMain::launch()
     platform::WebView::setStartsEngineAhead(true);
     // The device turns when the screen does.
     platform::ui::Application::shared().followScreen(QGuiApplication::primaryScreen());
+}
+
+QFuture<void> KRApplicationMain::prepareTLSInBackground()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    // The shared queue, not Qt's global pool, which the interface thread's painting waits on.
+    platform::Dispatch::async([promise] {
+        QSslConfiguration::defaultConfiguration();
+        promise->finish();
+    });
+    return promise->future();
 }
 
 platform::ui::Window *KRApplicationMain::window() const

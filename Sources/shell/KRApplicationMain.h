@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QFuture>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -48,6 +49,10 @@ public:
     // The device's first-launch welcome flow alone in the window, as the root controller builds it,
     // with nothing reset or started: what a screenshot of the welcome flow shows.
     static void showWelcomeScreen(platform::ui::Window &window);
+
+    // Loads the TLS library and makes its default configuration on a worker thread, so that the
+    // first request does not wait for them (done at launch). The future ends once they stand.
+    static QFuture<void> prepareTLSInBackground();
 
 private:
     std::unique_ptr<KRApplicationDelegate> m_delegate;

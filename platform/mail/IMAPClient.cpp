@@ -11,6 +11,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QPromise>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QHostAddress>
@@ -20,8 +21,6 @@
 
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <mutex>
 
 namespace platform {
 
@@ -125,11 +124,19 @@ IMAPClient::IMAPClient()
     : m_idleTimeout(MailTransport::DefaultIdleTimeout)
 { }
 
-void IMAPClient::readTrustedAuthoritiesAhead()
+QFuture<void> IMAPClient::readTrustedAuthoritiesAhead()
 {
     // A connection that comes first waits for this read rather than starting its own.
-    static std::once_flag started;
-    std::call_once(started, [] { Dispatch::async([] { systemAuthorities(); }); });
+    static const QFuture<void> read = [] {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        Dispatch::async([promise] {
+            systemAuthorities();
+            promise->finish();
+        });
+        return promise->future();
+    }();
+    return read;
 }
 
 IMAPClient::~IMAPClient()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFuture>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -34,8 +35,9 @@ public:
     IMAPClient();
     virtual ~IMAPClient();
     // Starts reading the system's trusted authorities on a background thread, once per process, so
-    // that the first TLS connection does not wait for it. Cheap to call again.
-    static void readTrustedAuthoritiesAhead();
+    // that the first TLS connection does not wait for it. Cheap to call again; the future ends
+    // once they are read.
+    static QFuture<void> readTrustedAuthoritiesAhead();
     IMAPClient(const IMAPClient &) = delete;
     IMAPClient &operator=(const IMAPClient &) = delete;
 

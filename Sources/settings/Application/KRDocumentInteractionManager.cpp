@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +83,38 @@ QString KRDocumentInteractionManager::copiesFolder() const
     return folder() + QLatin1Char('/') + CopiesFolderName;
 }
 
+QString KRDocumentInteractionManager::runFolder()
+{
+    if (!m_runFolder.isEmpty() && QFileInfo(m_runFolder).isDir() && QFileInfo(m_runFolder).path() == copiesFolder())
+        return m_runFolder;
+    releaseRunFolder();
+    // Locked once made: a start's clean-up that locks it first has taken it for an earlier run's and
+    // removes it, so another is made.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QByteArray folderTemplate = QFile::encodeName(copiesFolder() + QStringLiteral("/XXXXXX"));
+        // Private (0700) and never one that exists.
+        if (!::mkdtemp(folderTemplate.data()))
+            return {};
+        const int lock = ::open(folderTemplate.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat made;
+        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &made) == 0 && made.st_nlink > 0) {
+            m_runFolder = QFile::decodeName(folderTemplate);
+            m_runFolderLock = lock;
+            return m_runFolder;
+        }
+        if (lock >= 0)
+            ::close(lock);
+    }
+    return {};
+}
+
+void KRDocumentInteractionManager::releaseRunFolder()
+{
+    m_runFolder.clear();
+    if (m_runFolderLock >= 0)
+        ::close(std::exchange(m_runFolderLock, -1));
+}
+
 QString KRDocumentInteractionManager::makeCopyPath(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
@@ -89,21 +123,41 @@ QString KRDocumentInteractionManager::makeCopyPath(const QString &fileName)
         return {};
     if (!QFileInfo(copiesFolder()).isDir() && !QDir(folder()).mkdir(CopiesFolderName))
         return {};
-    QByteArray folderTemplate = QFile::encodeName(copiesFolder() + QStringLiteral("/XXXXXX"));
-    // Private (0700) and never one that exists.
+    const QString run = runFolder();
+    if (run.isEmpty())
+        return {};
+    QByteArray folderTemplate = QFile::encodeName(run + QStringLiteral("/XXXXXX"));
     if (!::mkdtemp(folderTemplate.data()))
         return {};
-    const QString made = QFile::decodeName(folderTemplate);
-    m_copyFolders << made;
-    return made + QLatin1Char('/') + name;
+    return QFile::decodeName(folderTemplate) + QLatin1Char('/') + name;
 }
 
 void KRDocumentInteractionManager::removeCopies()
 {
     // Only this run's: another run's copies (a screenshot run beside the running one) stay.
-    for (const QString &made : std::exchange(m_copyFolders, {}))
-        QDir(made).removeRecursively();
+    if (!m_runFolder.isEmpty())
+        QDir(m_runFolder).removeRecursively();
+    releaseRunFolder();
     QDir().rmdir(copiesFolder());
+}
+
+void KRDocumentInteractionManager::removeEarlierCopies()
+{
+    platform::Dispatch::asyncBackground([copies = copiesFolder()] {
+        const QStringList runs
+            = QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+        for (const QString &run : runs) {
+            const QString path = copies + QLatin1Char('/') + run;
+            const int lock
+                = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (lock < 0)
+                continue;
+            // A running process holds its folder locked; the lock of one that ended went with it.
+            if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
+                QDir(path).removeRecursively();
+            ::close(lock);
+        }
+    });
 }
 
 void KRDocumentInteractionManager::handleDocument(const QUrl &url)

@@ -18,9 +18,10 @@ public:
 };
 
 // Receives documents other programs open here. The handed-over file is the user's own: it is
-// copied, under its own name, into a folder of its own in the hand-over folder of the private
-// temporary folder, and the copy is what the listeners get (and may remove). The copies this run
-// made go when it ends. Main thread only.
+// copied, under its own name, into a folder of its own in this run's folder of the hand-over folder
+// of the private temporary folder, and the copy is what the listeners get (and may remove). The
+// copies this run made go when it ends; those of a run that ended otherwise go at the next start.
+// Main thread only.
 class KRDocumentInteractionManager
 {
 public:
@@ -46,26 +47,36 @@ public:
     // The folder the copies go under; the private temporary folder unless a test chose another.
     QString folder() const;
     void setFolder(const QString &folder) { m_folder = folder; }
-    // The hand-over folder in it, which holds one folder per copy.
+    // The hand-over folder in it, which holds one folder per run, locked while the run lasts, and
+    // in it one folder per copy.
     QString copiesFolder() const;
     static inline const QString CopiesFolderName = QStringLiteral("Handed over");
 
-    // A path for the file's name in a new private folder of its own in the hand-over folder, so that
+    // A path for the file's name in a new private folder of its own in this run's folder, so that
     // the copy is shown under the user's own name; empty when no folder could be made.
     QString makeCopyPath(const QString &fileName);
     // Removes the copies this run made (with their folders), and the hand-over folder once empty.
     // Run at the application's termination.
     void removeCopies();
+    // Removes, on a background thread, the folders of the hand-over folder that no running process
+    // holds: those of runs that crashed or were killed. Run at the start of the instance that other
+    // starts hand their documents to.
+    void removeEarlierCopies();
 
 private:
     KRDocumentInteractionManager() = default;
 
     void handOnWaitingDocuments();
+    // This run's folder in the hand-over folder, made and locked on first use; empty when none
+    // could be made.
+    QString runFolder();
+    void releaseRunFolder();
 
     GBDelegateMultiplexer<KRDocumentInteractionManagerDelegate> m_delegatesHolder;
     QString m_folder;
     QStringList m_waitingPaths;
-    // The folders of the copies this run made.
-    QStringList m_copyFolders;
+    QString m_runFolder;
+    // Open, and locked, as long as the run's folder is in use.
+    int m_runFolderLock = -1;
     int m_copying = 0;
 };

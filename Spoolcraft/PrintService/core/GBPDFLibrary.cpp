@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QPromise>
 
 #include <poppler-qt6.h>
 
@@ -51,10 +52,16 @@ void keepSettings()
     Q_UNUSED(held);
 }
 
-void keepSettingsInBackground()
+QFuture<void> keepSettingsInBackground()
 {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
     // The shared queue, not Qt's global pool, which the interface thread's painting waits on.
-    platform::Dispatch::async([] { keepSettings(); });
+    platform::Dispatch::async([promise] {
+        keepSettings();
+        promise->finish();
+    });
+    return promise->future();
 }
 
 } // namespace GBPDFLibrary

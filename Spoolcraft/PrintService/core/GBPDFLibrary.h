@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QFuture>
+
 // The PDF library builds its settings (character maps, font tables) when its first document opens
 // and drops them when its last one closes, so that every lone open pays for them again. One small
 // document held for the life of the process keeps them.
@@ -9,7 +11,8 @@ namespace GBPDFLibrary {
 // another thread builds them waits for it).
 void keepSettings();
 
-// The same, started on a worker thread: the interface thread never pays for the first build.
-void keepSettingsInBackground();
+// The same, started on a worker thread: the interface thread never pays for the first build. The
+// future ends once the settings are kept.
+QFuture<void> keepSettingsInBackground();
 
 } // namespace GBPDFLibrary

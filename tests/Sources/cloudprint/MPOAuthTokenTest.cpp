@@ -4,9 +4,13 @@
 #include "MPOAuthServiceProvider.h"
 #include "OAuthTestSupport.h"
 
+#include "BackgroundQueueHold.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -93,6 +97,23 @@ TEST(MPCryptographer, RefusesWhatItCannotSeal)
     const QByteArray sealed = MPCryptographer::encryptData("secret", key);
     EXPECT_NE(MPCryptographer::decryptData(sealed, "otherkey"), QByteArray("secret"));
     EXPECT_TRUE(MPCryptographer::decryptData(sealed.left(5), key).isEmpty());
+}
+
+// As the process ends, the cipher's load may still wait behind shared-queue work that waits for the
+// ending thread: the end gives it up rather than wait, and sealing still works (the cipher then
+// loads when first used).
+TEST(MPCryptographer, TheProcessEndGivesUpALoadStillQueued)
+{
+    testsupport::BackgroundQueueHold hold;
+    QFuture<void> loaded = MPCryptographer::prepareInBackground();
+    std::future<void> finished = std::async(std::launch::async, [] { MPCryptographer::finishPreparation(); });
+    EXPECT_EQ(finished.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    hold.release();
+    finished.wait();
+    loaded.waitForFinished();
+    const QByteArray sealed = MPCryptographer::encryptData("secret", oauthtest::SealingKey);
+    EXPECT_FALSE(sealed.isEmpty());
+    EXPECT_EQ(MPCryptographer::decryptData(sealed, oauthtest::SealingKey), QByteArray("secret"));
 }
 
 TEST(MPOAuthToken, ArchivesSealedAndRefusesOverlongValues)

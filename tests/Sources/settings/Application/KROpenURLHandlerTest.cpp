@@ -9,6 +9,7 @@
 #include "Sources/Controllers/ContentSources/Cloud/Facebook/KRFacebookCloudStorage.h"
 #include "Sources/jobs/KRPrintProgressController.h"
 #include "Sources/shell/KRWelcomeScreenController.h"
+#include "platform/Dispatch.h"
 #include "platform/NoteStoreSession.h"
 #include "platform/OpenURLChannel.h"
 #include "platform/PropertyList.h"
@@ -24,6 +25,10 @@
 
 #include <csignal>
 #include <future>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -317,6 +322,39 @@ TEST_F(OpenURLHandlerTest, DocumentsAreCopiedUnderTheirOwnNamesAndGoAtTheEnd)
     EXPECT_FALSE(QFileInfo::exists(handedOver));
     for (const QString &path : { report, other, plain })
         EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+// At the start, the hand-over folders of runs that crashed or were killed go; this run's copies,
+// and those of another process still running (which holds its folder locked), stay.
+TEST_F(OpenURLHandlerTest, TheStartRemovesOnlyTheCopiesNoRunningProcessHolds)
+{
+    const QString report = userFile(QStringLiteral("report.pdf"));
+    KRDocumentInteractionManager::handleDocumentWithURL(QUrl::fromLocalFile(report));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return documents.paths.size() == 1; }));
+    const QString own = documents.paths.first();
+    const QString handedOver = copies + "/" + KRDocumentInteractionManager::CopiesFolderName;
+    const QString left = handedOver + "/aB3xYz/ab12CD/damaged.pdf";
+    const QString leftBare = handedOver + "/Qw9rT2/notes.txt";
+    const QString held = handedOver + "/Zz8kLm/ef34GH/other.pdf";
+    for (const QString &path : { left, leftBare, held })
+        ASSERT_TRUE(testsupport::writeFile(path, "copy"));
+    const int otherRun = ::open(QFile::encodeName(handedOver + "/Zz8kLm").constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(otherRun, 0);
+    ASSERT_EQ(::flock(otherRun, LOCK_EX | LOCK_NB), 0);
+
+    manager().removeEarlierCopies();
+    platform::Dispatch::waitForQueues(60000);
+    EXPECT_FALSE(QFileInfo::exists(handedOver + "/aB3xYz"));
+    EXPECT_FALSE(QFileInfo::exists(handedOver + "/Qw9rT2"));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(report));
+    ::close(otherRun);
+
+    // This run's end removes its own copies only.
+    manager().removeCopies();
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(held));
 }
 
 // The running instance's side of the local socket, here in the test process; the second start's

@@ -22,6 +22,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 // The build folder the tests run from.
@@ -210,6 +214,41 @@ TEST(OrvioProgramTest, ASecondStartWithoutArgumentsEndsAndLeavesTheFirstRunning)
     const auto third = home.run(program, {}, 60000);
     EXPECT_TRUE(third.ok) << third.err.toStdString();
     testsupport::stopProcess(running);
+}
+
+// Copies of handed-over documents that a run which crashed or was killed left go when the next
+// instance starts; a folder another process still holds stays, and a second start that only hands
+// its arguments over removes nothing.
+TEST(OrvioProgramTest, TheRunningInstanceRemovesTheCopiesEarlierRunsLeft)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio beside the tests";
+    TemporaryHome home;
+    const QString handedOver = home.path + "/r/orvio/tmp/" + KRDocumentInteractionManager::CopiesFolderName;
+    const QString left = handedOver + "/aB3xYz/ab12CD/report.pdf";
+    const QString held = handedOver + "/Zz8kLm/ef34GH/other.pdf";
+    for (const QString &path : { left, held })
+        ASSERT_TRUE(testsupport::writeFile(path, intenttest::minimalPdf()));
+    const int otherRun = ::open(QFile::encodeName(handedOver + "/Zz8kLm").constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(otherRun, 0);
+    ASSERT_EQ(::flock(otherRun, LOCK_EX | LOCK_NB), 0);
+
+    QProcess running;
+    ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !QFileInfo::exists(handedOver + "/aB3xYz"); }, 30000))
+        << running.readAll().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(held));
+
+    const QString leftSince = handedOver + "/Qw9rT2/ab12CD/notes.pdf";
+    ASSERT_TRUE(testsupport::writeFile(leftSince, intenttest::minimalPdf()));
+    const QString document = home.path + "/Documents/report.pdf";
+    ASSERT_TRUE(testsupport::writeFile(document, intenttest::minimalPdf()));
+    const auto handed = home.run(program, { document }, 60000);
+    EXPECT_TRUE(handed.ok) << handed.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(leftSince));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    testsupport::stopProcess(running);
+    ::close(otherRun);
 }
 
 // Quitting while in the background with work under way (a document handed over, a spool of the
