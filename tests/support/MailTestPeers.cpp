@@ -367,6 +367,8 @@ std::unique_ptr<MailutilsServer> MailutilsServer::start(const QList<DovecotUser>
         server->m_pop3d.setStandardErrorFile(server->folder + QStringLiteral("/pop3d.log"), QIODevice::Append);
         server->m_imap4d.setStandardOutputFile(server->folder + QStringLiteral("/imap4d.log"));
         server->m_imap4d.setStandardErrorFile(server->folder + QStringLiteral("/imap4d.log"), QIODevice::Append);
+        endWithTestProcess(server->m_pop3d);
+        endWithTestProcess(server->m_imap4d);
         server->m_pop3d.start(pop3d, { QStringLiteral("--config-file=") + pop3Config });
         server->m_imap4d.start(imap4d, { QStringLiteral("--config-file=") + imapConfig });
         if (!server->m_pop3d.waitForStarted(5000) || !server->m_imap4d.waitForStarted(5000))

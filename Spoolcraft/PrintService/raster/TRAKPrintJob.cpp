@@ -9,6 +9,7 @@
 #include "Spoolcraft/PrintService/core/GBPrintJobState.h"
 #include "Spoolcraft/PrintService/core/GBPrinter.h"
 #include "Spoolcraft/PrintService/core/KRDocumentManagerBinding.h"
+#include "Spoolcraft/PrintService/core/KRPrinterSearchCriteriaManager.h"
 #include "Spoolcraft/PrintService/core/NSStringModelNameExtension.h"
 #include "Spoolcraft/PrintService/protocols/GBSNMPRequest.h"
 #include "Spoolcraft/PrintService/protocols/GBSNMPResponce.h"
@@ -17,9 +18,15 @@
 
 #include "platform/Bundle.h"
 #include "platform/NetService.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,6 +39,33 @@ std::shared_ptr<GBSNMPService> &testingSNMPService()
 QString text(const char *key)
 {
     return platform::localizedString(QString::fromLatin1(key));
+}
+
+// How long a quit waits for the rendering threads it cancelled.
+constexpr std::chrono::milliseconds TerminationRenderingWait { 3000 };
+
+// One rendering thread and what it works for. The job is read on the main thread only.
+struct Rendering
+{
+    std::weak_ptr<TRAKPrintJob> job;
+    std::weak_ptr<TRAKJobProcessing> processor;
+    std::weak_ptr<TRAKPrintContext> context;
+    bool ended = false;
+};
+
+// The rendering threads still running.
+struct Renderings
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::list<std::shared_ptr<Rendering>> running;
+};
+
+Renderings &renderings()
+{
+    // Never destroyed: a thread the quit gave up waiting for still leaves it at its end.
+    static Renderings *const all = new Renderings;
+    return *all;
 }
 
 } // namespace
@@ -278,16 +312,32 @@ void TRAKPrintJob::cancelPrinterStateChecking()
 
 void TRAKPrintJob::startJobSending()
 {
+    static const bool observingTermination = [] {
+        platform::NotificationCenter::defaultCenter().addObserver(&renderings(),
+            KRPrinterSearchCriteriaManager::WillTerminateNotification,
+            [](const platform::Notification &) { endRenderingsForTermination(); });
+        return true;
+    }();
+    Q_UNUSED(observingTermination);
     if (!m_printContext || !m_jobProcessor) {
         failWithError(formatJobError());
         return;
+    }
+    Renderings &all = renderings();
+    auto rendering = std::make_shared<Rendering>();
+    rendering->job = weak_from_this();
+    rendering->processor = m_jobProcessor;
+    rendering->context = m_printContext;
+    {
+        std::lock_guard lock(all.mutex);
+        all.running.push_back(rendering);
     }
     m_didStartJobSending = true;
     m_printContext->prepareForDataSending();
     std::shared_ptr<TRAKJobProcessing> processor = m_jobProcessor;
     std::shared_ptr<TRAKPrintContext> context = m_printContext;
     const std::weak_ptr<TRAKPrintJob> weak = weak_from_this();
-    std::thread([weak, processor = std::move(processor), context = std::move(context)]() mutable {
+    std::thread([weak, rendering, processor = std::move(processor), context = std::move(context)]() mutable {
         platform::ErrorPtr error;
         if (!processor->isCancelled())
             error = TRAKRenderJob(context.get(), processor.get());
@@ -299,7 +349,59 @@ void TRAKPrintJob::startJobSending()
             processor.reset();
             context.reset();
         });
+        Renderings &all = renderings();
+        std::lock_guard lock(all.mutex);
+        rendering->ended = true;
+        all.running.remove(rendering);
+        all.changed.notify_all();
     }).detach();
+}
+
+void TRAKPrintJob::endRenderingsForTermination()
+{
+    Renderings &all = renderings();
+    std::vector<std::shared_ptr<Rendering>> cancelled;
+    {
+        std::lock_guard lock(all.mutex);
+        cancelled.assign(all.running.begin(), all.running.end());
+    }
+    for (const auto &rendering : cancelled) {
+        // Cancelled as the person cancels it; the rendering then stops at its next band.
+        if (auto job = rendering->job.lock())
+            job->cancel();
+        if (auto processor = rendering->processor.lock())
+            processor->cancel();
+        // Nothing reaches the printer any more: what waits for it goes, which also wakes a
+        // rendering thread waiting for room.
+        if (auto context = rendering->context.lock())
+            context->cancelPendingOperations();
+    }
+    {
+        std::unique_lock lock(all.mutex);
+        all.changed.wait_for(lock, TerminationRenderingWait, [&all] { return all.running.empty(); });
+    }
+    for (const auto &rendering : cancelled) {
+        bool ended = false;
+        {
+            std::lock_guard lock(all.mutex);
+            ended = rendering->ended;
+        }
+        if (auto job = rendering->job.lock(); job && ended)
+            job->renderingEndedAtTermination();
+    }
+}
+
+void TRAKPrintJob::renderingEndedAtTermination()
+{
+    if (m_completed)
+        return;
+    // The run ends before the printer could take the rest: the job ends here, cancelled, as it
+    // would once the printer had let it go.
+    m_rendering = false;
+    m_sendingData = false;
+    if (m_printContext)
+        m_printContext->cancelPendingOperations();
+    checkForCompletion();
 }
 
 void TRAKPrintJob::renderingFinished(const platform::ErrorPtr &error)

@@ -98,6 +98,10 @@ private:
     void cancelPrinterStateChecking();
     void startJobSending();
     void renderingFinished(const platform::ErrorPtr &error);
+    // The application is quitting: every job still rendering is cancelled and its rendering thread
+    // waited for (within a bound), so that none paints past the run.
+    static void endRenderingsForTermination();
+    void renderingEndedAtTermination();
     void failWithError(const platform::ErrorPtr &error);
     void checkForCompletion();
     void releaseJobData();

@@ -465,6 +465,7 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
     QProcess running;
     running.setProcessEnvironment(environment);
     running.setProcessChannelMode(QProcess::MergedChannels);
+    testsupport::endWithTestProcess(running);
     running.start(program, {});
     ASSERT_TRUE(running.waitForStarted());
     EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(copies + "/open-url.socket"); }, 30000));
@@ -473,6 +474,8 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
         QProcess second;
         second.setProcessEnvironment(environment);
         second.setWorkingDirectory(documents);
+        // With the first gone, a second start would keep running as the one instance.
+        testsupport::endWithTestProcess(second);
         second.start(program, { argument });
         EXPECT_TRUE(second.waitForFinished(60000));
         return std::make_pair(second.exitCode(), second.readAllStandardError());

@@ -1,5 +1,6 @@
 // The program on a desktop: its install step, its registration for URLs from other programs, and
 // its end by a termination signal.
+#include "FakeNetworkPrinter.h"
 #include "IntentTestSupport.h"
 #include "PrivateMessageBus.h"
 #include "TestSupport.h"
@@ -251,10 +252,10 @@ TEST(OrvioProgramTest, TheRunningInstanceRemovesTheCopiesEarlierRunsLeft)
     ::close(otherRun);
 }
 
-// Quitting while in the background with work under way (a document handed over, a spool of the
+// Quitting while in the background with files left behind (a document handed over, a spool of the
 // printing folder): the screen is locked (the desktop's signal on the session bus puts the window
-// out of sight as minimising does), then SIGTERM. The run ends within a second, as a quit in the
-// foreground does, and what was handed over and spooled is gone with it.
+// out of sight as minimising does), then SIGTERM. The run ends as a quit in the foreground does,
+// and what was handed over and spooled is gone with it.
 TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCopies)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
@@ -304,8 +305,7 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
     const qint64 took = quitting.elapsed();
     const std::string output = running.readAll().toStdString();
     ASSERT_TRUE(ended) << output;
-    // It ends at once (well under a second here); the stay in the background once held it ten
-    // seconds. The bound leaves room for a loaded machine.
+    // It ends at once (well under a second here); the bound leaves room for a loaded machine.
     EXPECT_LT(took, 4000) << output;
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(running.exitCode(), 0) << output;
@@ -313,4 +313,152 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
     EXPECT_FALSE(QFileInfo::exists(printing)) << output;
     EXPECT_TRUE(QFileInfo::exists(document));
     screenSaver.disconnectFromBus(QStringLiteral("screen-saver"));
+}
+
+// The same quit with a print under way: a photo printing on a printer that is not the chosen one
+// (the quit cancels only the chosen printer's job) waits for the person to answer that the paper
+// loaded differs, so the print queue keeps the stay in the background open. SIGTERM ends the run at
+// once, and leaves no copies.
+TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio-printing beside the tests";
+    if (!testsupport::FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    testsupport::PrivateMessageBus sessionBus;
+    if (!sessionBus.isRunning())
+        GTEST_SKIP() << sessionBus.skipReason().toStdString();
+    testsupport::FakeNetworkPrinter printer;
+    ASSERT_TRUE(printer.start()) << printer.errorString().toStdString();
+
+    TemporaryHome home;
+    home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
+    const QString settings = home.path + "/.config/orvio/defaults.plist";
+    ASSERT_TRUE(testsupport::writeFile(settings,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>SkipWelcomeScreens</key><true/></dict></plist>\n"));
+    const QString privateFolder = home.path + "/r/orvio/tmp";
+
+    QProcess running;
+    running.setProcessEnvironment(home.environment);
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    testsupport::endWithTestProcess(running);
+    running.start(program,
+        { "--data-port", QString::number(printer.dataPort()), "--snmp-port", QString::number(printer.snmpPort()),
+            "--ndx-port", QString::number(printer.ndxPort()) });
+    ASSERT_TRUE(running.waitForStarted());
+    QByteArray output;
+    const auto said = [&] {
+        output += running.readAll();
+        return output.toStdString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return QByteArray::fromStdString(said()).contains("the job asks: Paper Mismatch"); }, 60000))
+        << said();
+
+    QDBusConnection screenSaver
+        = QDBusConnection::connectToBus(QString::fromUtf8(sessionBus.address()), QStringLiteral("screen-saver-print"));
+    ASSERT_TRUE(screenSaver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
+    locked << true;
+    ASSERT_TRUE(screenSaver.send(locked));
+    const auto inBackground = [&] {
+        const auto stored = platform::PropertyList::readFile(settings);
+        return stored && stored->toMap().value("KRApplicationDidBecameInactiveKey").toBool();
+    };
+    ASSERT_TRUE(testsupport::waitUntil(inBackground, 30000)) << said();
+    ASSERT_EQ(running.state(), QProcess::Running) << said();
+
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(running.processId()), SIGTERM);
+    const bool ended = running.waitForFinished(60000);
+    const qint64 took = quitting.elapsed();
+    ASSERT_TRUE(ended) << said();
+    // Well under a second here. A stay in the background that the quit does not end holds the
+    // exit for the ten seconds the run's leftovers are waited for, the print queue's and printers'
+    // timers and sockets served meanwhile; the bound leaves room for a loaded machine.
+    EXPECT_LT(took, 5000) << said();
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << said();
+    EXPECT_EQ(running.exitCode(), 0) << said();
+    EXPECT_FALSE(QFileInfo::exists(privateFolder + "/" + KRDocumentInteractionManager::CopiesFolderName));
+    EXPECT_FALSE(QFileInfo::exists(privateFolder + "/Printing"));
+    screenSaver.disconnectFromBus(QStringLiteral("screen-saver-print"));
+}
+
+// A quit while a photo is being rendered for a printer that has stopped taking data (in the
+// foreground, and with the screen locked): the printer is not the chosen one, so no quit step of
+// the chosen printer reaches the job. The rendering is cancelled and ended before the program's
+// teardown (left running, it painted while the painting system was torn down and the program
+// crashed), and the run ends at once with status 0.
+TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio-printing beside the tests";
+    if (!testsupport::FakeNetworkPrinter::isAvailable())
+        GTEST_SKIP() << "snmpd is not installed";
+    testsupport::PrivateMessageBus sessionBus;
+    if (!sessionBus.isRunning())
+        GTEST_SKIP() << sessionBus.skipReason().toStdString();
+
+    for (const bool screenLocked : { false, true }) {
+        SCOPED_TRACE(screenLocked ? "screen locked" : "in the foreground");
+        testsupport::FakeNetworkPrinter printer;
+        ASSERT_TRUE(printer.start()) << printer.errorString().toStdString();
+        // The printer takes the job's first bytes, then no more.
+        printer.sink().pauseAfter(1);
+
+        TemporaryHome home;
+        home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
+        const QString settings = home.path + "/.config/orvio/defaults.plist";
+        ASSERT_TRUE(testsupport::writeFile(settings,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>SkipWelcomeScreens</key><true/></dict></plist>\n"));
+
+        QProcess running;
+        running.setProcessEnvironment(home.environment);
+        running.setProcessChannelMode(QProcess::MergedChannels);
+        testsupport::endWithTestProcess(running);
+        running.start(program,
+            { "--data-port", QString::number(printer.dataPort()), "--snmp-port", QString::number(printer.snmpPort()),
+                "--ndx-port", QString::number(printer.ndxPort()), "--photo-size", "4000x3000", "--print-anyway" });
+        ASSERT_TRUE(running.waitForStarted());
+        QByteArray output;
+        const auto said = [&] {
+            output += running.readAll();
+            return output.toStdString();
+        };
+        // Bytes at the printer: the job is rendering, and its pages cannot all be sent.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().received() > 0; }, 60000)) << said();
+
+        QDBusConnection screenSaver = QDBusConnection::connectToBus(
+            QString::fromUtf8(sessionBus.address()), QStringLiteral("screen-saver-render"));
+        if (screenLocked) {
+            ASSERT_TRUE(screenSaver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+            QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
+            locked << true;
+            ASSERT_TRUE(screenSaver.send(locked));
+            const auto inBackground = [&] {
+                const auto stored = platform::PropertyList::readFile(settings);
+                return stored && stored->toMap().value("KRApplicationDidBecameInactiveKey").toBool();
+            };
+            ASSERT_TRUE(testsupport::waitUntil(inBackground, 30000)) << said();
+        }
+        ASSERT_EQ(running.state(), QProcess::Running) << said();
+
+        QElapsedTimer quitting;
+        quitting.start();
+        ::kill(pid_t(running.processId()), SIGTERM);
+        const bool ended = running.waitForFinished(60000);
+        const qint64 took = quitting.elapsed();
+        ASSERT_TRUE(ended) << said();
+        EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << said();
+        EXPECT_EQ(running.exitCode(), 0) << said();
+        // The bound leaves room for a loaded machine; the printer's silence does not hold the exit.
+        EXPECT_LT(took, 5000) << said();
+        screenSaver.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+        screenSaver.disconnectFromBus(QStringLiteral("screen-saver-render"));
+    }
 }

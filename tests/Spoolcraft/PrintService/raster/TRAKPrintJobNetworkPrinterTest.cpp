@@ -11,7 +11,9 @@
 #include "GBPrinter.h"
 #include "GBSNMPService.h"
 #include "GBStreamDataSender.h"
+#include "KRPrinterSearchCriteriaManager.h"
 #include "MPNDXProvider.h"
+#include "TRAKDataSender.h"
 
 #include "ClockWithRealTime.h"
 #include "FakeNetworkPrinter.h"
@@ -19,6 +21,7 @@
 #include "TestSupport.h"
 
 #include "platform/Bundle.h"
+#include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Scheduler.h"
 
@@ -272,4 +275,31 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserPrintersChosenTrayIsItsMainTrayNotI
         ASSERT_TRUE(windDown([&] { return listener.completed > 0; }));
         job->removeDelegate(&listener);
     }
+}
+
+// The application quits while the job renders for a printer that stopped reading, its rendering
+// thread waiting for room to queue more. By the time the quit's notice returns, the rendering has
+// stopped and the job has ended, cancelled, as a cancel by the person ends it.
+TEST_F(TRAKPrintJobNetworkPrinterTest, AQuitEndsAJobWhoseRenderingWaitsForThePrinter)
+{
+    FakeNetworkPrinter::Options options;
+    options.receiveBufferSize = 4096;
+    FakeNetworkPrinter printer(options);
+    ASSERT_TRUE(printer.start());
+    printer.sink().setPaused(true);
+    Listener listener;
+    const auto job = startJob(printer, listener);
+    ASSERT_TRUE(job);
+    const auto renderingWaits = [&] {
+        const auto context = job->printContext();
+        return context && context->dataSender()->streamer()->queue().isProducerWaiting();
+    };
+    ASSERT_TRUE(advanceUntil(renderingWaits));
+
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        KRPrinterSearchCriteriaManager::WillTerminateNotification);
+    EXPECT_EQ(listener.completed, 1);
+    EXPECT_TRUE(job->isCancelled());
+    EXPECT_FALSE(job->isProcessing());
+    job->removeDelegate(&listener);
 }
