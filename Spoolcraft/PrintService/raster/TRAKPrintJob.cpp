@@ -42,7 +42,7 @@ QString text(const char *key)
 }
 
 // How long a quit waits for the rendering threads it cancelled.
-constexpr std::chrono::milliseconds TerminationRenderingWait { 3000 };
+constexpr std::chrono::milliseconds TerminationRenderingWait { 10000 };
 
 // One rendering thread and what it works for. The job is read on the main thread only.
 struct Rendering
@@ -59,6 +59,8 @@ struct Renderings
     std::mutex mutex;
     std::condition_variable changed;
     std::list<std::shared_ptr<Rendering>> running;
+    // Set by the quit: no rendering starts after it.
+    bool closed = false;
 };
 
 Renderings &renderings()
@@ -328,9 +330,18 @@ void TRAKPrintJob::startJobSending()
     rendering->job = weak_from_this();
     rendering->processor = m_jobProcessor;
     rendering->context = m_printContext;
+    bool closed = false;
     {
         std::lock_guard lock(all.mutex);
-        all.running.push_back(rendering);
+        closed = all.closed;
+        if (!closed)
+            all.running.push_back(rendering);
+    }
+    // A job the queue starts while the run ends (its events are still served for a while) would
+    // render past it: it ends cancelled instead.
+    if (closed) {
+        cancel();
+        return;
     }
     m_didStartJobSending = true;
     m_printContext->prepareForDataSending();
@@ -363,6 +374,7 @@ void TRAKPrintJob::endRenderingsForTermination()
     std::vector<std::shared_ptr<Rendering>> cancelled;
     {
         std::lock_guard lock(all.mutex);
+        all.closed = true;
         cancelled.assign(all.running.begin(), all.running.end());
     }
     for (const auto &rendering : cancelled) {
@@ -389,6 +401,13 @@ void TRAKPrintJob::endRenderingsForTermination()
         if (auto job = rendering->job.lock(); job && ended)
             job->renderingEndedAtTermination();
     }
+}
+
+void TRAKPrintJob::reopenRenderingForTesting()
+{
+    Renderings &all = renderings();
+    std::lock_guard lock(all.mutex);
+    all.closed = false;
 }
 
 void TRAKPrintJob::renderingEndedAtTermination()

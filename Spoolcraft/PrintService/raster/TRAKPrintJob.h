@@ -82,6 +82,8 @@ public:
 
     // Tests give the state check its own SNMP service; null is the thread's default one.
     static void setSNMPServiceForTesting(std::shared_ptr<GBSNMPService> service);
+    // A quit closes rendering for the rest of the process; a test that simulates one opens it again.
+    static void reopenRenderingForTesting();
 
 private:
     enum class Action { None, DidGetCurrentJobId, DidFinishSNMPCanceling };

@@ -20,6 +20,8 @@
 #include "FakeNetworkPrinterService.h"
 #include "TestSupport.h"
 
+#include <QtCore/QScopeGuard>
+
 #include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
@@ -282,6 +284,7 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserPrintersChosenTrayIsItsMainTrayNotI
 // stopped and the job has ended, cancelled, as a cancel by the person ends it.
 TEST_F(TRAKPrintJobNetworkPrinterTest, AQuitEndsAJobWhoseRenderingWaitsForThePrinter)
 {
+    const auto reopen = qScopeGuard([] { TRAKPrintJob::reopenRenderingForTesting(); });
     FakeNetworkPrinter::Options options;
     options.receiveBufferSize = 4096;
     FakeNetworkPrinter printer(options);
@@ -302,4 +305,14 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, AQuitEndsAJobWhoseRenderingWaitsForThePri
     EXPECT_TRUE(job->isCancelled());
     EXPECT_FALSE(job->isProcessing());
     job->removeDelegate(&listener);
+
+    // A job started after the quit (the queue's next, while the run's last events are served)
+    // renders nothing: it ends cancelled.
+    Listener next;
+    const auto later = startJob(printer, next);
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(advanceUntil([&] { return next.completed == 1; }));
+    EXPECT_TRUE(later->isCancelled());
+    EXPECT_FALSE(later->printContext() && later->printContext()->dataSender()->streamer()->queue().isProducerWaiting());
+    later->removeDelegate(&next);
 }
