@@ -99,6 +99,77 @@ QString callbackScheme()
     return "db-" + (shipped ? shipped->toMap().value("DropboxAppKey").toString() : QString());
 }
 
+// The home's settings with the welcome screens passed; the path of the settings file, empty when
+// it could not be written.
+QString settingsPastTheWelcome(const TemporaryHome &home)
+{
+    const QString settings = home.path + "/.config/orvio/defaults.plist";
+    const bool written = testsupport::writeFile(settings,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>SkipWelcomeScreens</key><true/></dict></plist>\n");
+    return written ? settings : QString();
+}
+
+// Whether the run noted its stay in the background in its settings, as it does when the stay begins.
+bool inBackground(const QString &settings)
+{
+    const auto stored = platform::PropertyList::readFile(settings);
+    return stored && stored->toMap().value("KRApplicationDidBecameInactiveKey").toBool();
+}
+
+// The desktop's screen saver on a private session bus: its signal that the screen is locked puts
+// the window out of sight as minimising does.
+class ScreenSaver
+{
+public:
+    ScreenSaver(const QByteArray &busAddress, const QString &name)
+        : m_name(name)
+        , m_connection(QDBusConnection::connectToBus(QString::fromUtf8(busAddress), name))
+    {
+    }
+    ~ScreenSaver()
+    {
+        m_connection.unregisterService(Service);
+        QDBusConnection::disconnectFromBus(m_name);
+    }
+    bool lock()
+    {
+        if (!m_connection.registerService(Service))
+            return false;
+        QDBusMessage locked = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/ScreenSaver"), Service, QStringLiteral("ActiveChanged"));
+        locked << true;
+        return m_connection.send(locked);
+    }
+
+private:
+    static inline const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
+    QString m_name;
+    QDBusConnection m_connection;
+};
+
+// Sends the run SIGTERM and waits for its end: the milliseconds it took, -1 when it did not end.
+qint64 terminate(QProcess &running)
+{
+    QElapsedTimer quitting;
+    quitting.start();
+    ::kill(pid_t(running.processId()), SIGTERM);
+    return running.waitForFinished(60000) ? quitting.elapsed() : -1;
+}
+
+// Starts the program that runs the application and prints a photo through it to the printer.
+void startPrinting(QProcess &running, const TemporaryHome &home, testsupport::FakeNetworkPrinter &printer,
+    const QStringList &more = {})
+{
+    running.setProcessEnvironment(home.environment);
+    running.setProcessChannelMode(QProcess::MergedChannels);
+    testsupport::endWithTestProcess(running);
+    running.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing"),
+        QStringList { "--data-port", QString::number(printer.dataPort()), "--snmp-port",
+            QString::number(printer.snmpPort()), "--ndx-port", QString::number(printer.ndxPort()) }
+            + more);
+}
+
 } // namespace
 
 // `cmake --install` on a prefix of its own: the programs and the libraries they run on, the
@@ -265,10 +336,8 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
         GTEST_SKIP() << sessionBus.skipReason().toStdString();
     TemporaryHome home;
     home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
-    const QString settings = home.path + "/.config/orvio/defaults.plist";
-    ASSERT_TRUE(testsupport::writeFile(settings,
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-        "<key>SkipWelcomeScreens</key><true/></dict></plist>\n"));
+    const QString settings = settingsPastTheWelcome(home);
+    ASSERT_FALSE(settings.isEmpty());
     const QString document = home.path + "/Documents/report.pdf";
     ASSERT_TRUE(testsupport::writeFile(document, intenttest::minimalPdf()));
     const QString privateFolder = home.path + "/r/orvio/tmp";
@@ -283,28 +352,14 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
         [&] { return QDirIterator(handedOver, QDir::Files, QDirIterator::Subdirectories).hasNext(); }, 30000));
     ASSERT_TRUE(testsupport::writeFile(printing + "/tmp_spool.pdf", intenttest::minimalPdf()));
 
-    QDBusConnection screenSaver
-        = QDBusConnection::connectToBus(QString::fromUtf8(sessionBus.address()), QStringLiteral("screen-saver"));
-    ASSERT_TRUE(screenSaver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
-    locked << true;
-    ASSERT_TRUE(screenSaver.send(locked));
-    // The application notes the stay in the background in its settings as it begins.
-    const auto inBackground = [&] {
-        const auto stored = platform::PropertyList::readFile(settings);
-        return stored && stored->toMap().value("KRApplicationDidBecameInactiveKey").toBool();
-    };
-    ASSERT_TRUE(testsupport::waitUntil(inBackground, 30000)) << running.readAll().toStdString();
+    ScreenSaver screenSaver(sessionBus.address(), QStringLiteral("screen-saver"));
+    ASSERT_TRUE(screenSaver.lock());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return inBackground(settings); }, 30000)) << running.readAll().toStdString();
     ASSERT_EQ(running.state(), QProcess::Running);
 
-    QElapsedTimer quitting;
-    quitting.start();
-    ::kill(pid_t(running.processId()), SIGTERM);
-    const bool ended = running.waitForFinished(60000);
-    const qint64 took = quitting.elapsed();
+    const qint64 took = terminate(running);
     const std::string output = running.readAll().toStdString();
-    ASSERT_TRUE(ended) << output;
+    ASSERT_GE(took, 0) << output;
     // It ends at once (well under a second here); the bound leaves room for a loaded machine.
     EXPECT_LT(took, 4000) << output;
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << output;
@@ -312,7 +367,6 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
     EXPECT_FALSE(QFileInfo::exists(handedOver)) << output;
     EXPECT_FALSE(QFileInfo::exists(printing)) << output;
     EXPECT_TRUE(QFileInfo::exists(document));
-    screenSaver.disconnectFromBus(QStringLiteral("screen-saver"));
 }
 
 // The same quit with a print under way: a photo printing on a printer that is not the chosen one
@@ -321,8 +375,8 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
 // once, and leaves no copies.
 TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing");
-    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio-printing beside the tests";
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing")).isExecutable())
+        << "no orvio-printing beside the tests";
     if (!testsupport::FakeNetworkPrinter::isAvailable())
         GTEST_SKIP() << "snmpd is not installed";
     testsupport::PrivateMessageBus sessionBus;
@@ -333,19 +387,12 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
 
     TemporaryHome home;
     home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
-    const QString settings = home.path + "/.config/orvio/defaults.plist";
-    ASSERT_TRUE(testsupport::writeFile(settings,
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-        "<key>SkipWelcomeScreens</key><true/></dict></plist>\n"));
+    const QString settings = settingsPastTheWelcome(home);
+    ASSERT_FALSE(settings.isEmpty());
     const QString privateFolder = home.path + "/r/orvio/tmp";
 
     QProcess running;
-    running.setProcessEnvironment(home.environment);
-    running.setProcessChannelMode(QProcess::MergedChannels);
-    testsupport::endWithTestProcess(running);
-    running.start(program,
-        { "--data-port", QString::number(printer.dataPort()), "--snmp-port", QString::number(printer.snmpPort()),
-            "--ndx-port", QString::number(printer.ndxPort()) });
+    startPrinting(running, home, printer);
     ASSERT_TRUE(running.waitForStarted());
     QByteArray output;
     const auto said = [&] {
@@ -356,26 +403,13 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
         [&] { return QByteArray::fromStdString(said()).contains("the job asks: Paper Mismatch"); }, 60000))
         << said();
 
-    QDBusConnection screenSaver
-        = QDBusConnection::connectToBus(QString::fromUtf8(sessionBus.address()), QStringLiteral("screen-saver-print"));
-    ASSERT_TRUE(screenSaver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-    QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
-    locked << true;
-    ASSERT_TRUE(screenSaver.send(locked));
-    const auto inBackground = [&] {
-        const auto stored = platform::PropertyList::readFile(settings);
-        return stored && stored->toMap().value("KRApplicationDidBecameInactiveKey").toBool();
-    };
-    ASSERT_TRUE(testsupport::waitUntil(inBackground, 30000)) << said();
+    ScreenSaver screenSaver(sessionBus.address(), QStringLiteral("screen-saver-print"));
+    ASSERT_TRUE(screenSaver.lock());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return inBackground(settings); }, 30000)) << said();
     ASSERT_EQ(running.state(), QProcess::Running) << said();
 
-    QElapsedTimer quitting;
-    quitting.start();
-    ::kill(pid_t(running.processId()), SIGTERM);
-    const bool ended = running.waitForFinished(60000);
-    const qint64 took = quitting.elapsed();
-    ASSERT_TRUE(ended) << said();
+    const qint64 took = terminate(running);
+    ASSERT_GE(took, 0) << said();
     // Well under a second here. A stay in the background that the quit does not end holds the
     // exit for the ten seconds the run's leftovers are waited for, the print queue's and printers'
     // timers and sockets served meanwhile; the bound leaves room for a loaded machine.
@@ -384,7 +418,6 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
     EXPECT_EQ(running.exitCode(), 0) << said();
     EXPECT_FALSE(QFileInfo::exists(privateFolder + "/" + KRDocumentInteractionManager::CopiesFolderName));
     EXPECT_FALSE(QFileInfo::exists(privateFolder + "/Printing"));
-    screenSaver.disconnectFromBus(QStringLiteral("screen-saver-print"));
 }
 
 // A quit while a photo is being rendered for a printer that has stopped taking data (in the
@@ -394,8 +427,8 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
 // crashed), and the run ends at once with status 0.
 TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing");
-    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio-printing beside the tests";
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing")).isExecutable())
+        << "no orvio-printing beside the tests";
     if (!testsupport::FakeNetworkPrinter::isAvailable())
         GTEST_SKIP() << "snmpd is not installed";
     testsupport::PrivateMessageBus sessionBus;
@@ -411,18 +444,11 @@ TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
 
         TemporaryHome home;
         home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
-        const QString settings = home.path + "/.config/orvio/defaults.plist";
-        ASSERT_TRUE(testsupport::writeFile(settings,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-            "<key>SkipWelcomeScreens</key><true/></dict></plist>\n"));
+        const QString settings = settingsPastTheWelcome(home);
+        ASSERT_FALSE(settings.isEmpty());
 
         QProcess running;
-        running.setProcessEnvironment(home.environment);
-        running.setProcessChannelMode(QProcess::MergedChannels);
-        testsupport::endWithTestProcess(running);
-        running.start(program,
-            { "--data-port", QString::number(printer.dataPort()), "--snmp-port", QString::number(printer.snmpPort()),
-                "--ndx-port", QString::number(printer.ndxPort()), "--photo-size", "4000x3000", "--print-anyway" });
+        startPrinting(running, home, printer, { "--photo-size", "4000x3000", "--print-anyway" });
         ASSERT_TRUE(running.waitForStarted());
         QByteArray output;
         const auto said = [&] {
@@ -432,33 +458,18 @@ TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
         // Bytes at the printer: the job is rendering, and its pages cannot all be sent.
         ASSERT_TRUE(testsupport::waitUntil([&] { return printer.sink().received() > 0; }, 60000)) << said();
 
-        QDBusConnection screenSaver = QDBusConnection::connectToBus(
-            QString::fromUtf8(sessionBus.address()), QStringLiteral("screen-saver-render"));
+        ScreenSaver screenSaver(sessionBus.address(), QStringLiteral("screen-saver-render"));
         if (screenLocked) {
-            ASSERT_TRUE(screenSaver.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-            QDBusMessage locked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
-            locked << true;
-            ASSERT_TRUE(screenSaver.send(locked));
-            const auto inBackground = [&] {
-                const auto stored = platform::PropertyList::readFile(settings);
-                return stored && stored->toMap().value("KRApplicationDidBecameInactiveKey").toBool();
-            };
-            ASSERT_TRUE(testsupport::waitUntil(inBackground, 30000)) << said();
+            ASSERT_TRUE(screenSaver.lock());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return inBackground(settings); }, 30000)) << said();
         }
         ASSERT_EQ(running.state(), QProcess::Running) << said();
 
-        QElapsedTimer quitting;
-        quitting.start();
-        ::kill(pid_t(running.processId()), SIGTERM);
-        const bool ended = running.waitForFinished(60000);
-        const qint64 took = quitting.elapsed();
-        ASSERT_TRUE(ended) << said();
+        const qint64 took = terminate(running);
+        ASSERT_GE(took, 0) << said();
         EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << said();
         EXPECT_EQ(running.exitCode(), 0) << said();
         // The bound leaves room for a loaded machine; the printer's silence does not hold the exit.
         EXPECT_LT(took, 5000) << said();
-        screenSaver.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
-        screenSaver.disconnectFromBus(QStringLiteral("screen-saver-render"));
     }
 }
