@@ -207,10 +207,16 @@ protected:
     {
         if (!library) {
             library = std::make_unique<KRAssetsLibrary>(std::make_shared<platform::FolderPhotoLibrary>(pictures));
+            // The folder's albums and photos are read in turns on the clock, to their ends: a
+            // machine busy with other tests takes more turns than an idle one.
             library->enumerate();
-            clock.advance(std::chrono::milliseconds(0));
-            for (const auto &album : library->groups())
+            while (library->isEnumerating())
+                clock.advance(std::chrono::milliseconds(0));
+            for (const auto &album : library->groups()) {
                 album->enumerate();
+                while (album->isEnumerating())
+                    clock.advance(std::chrono::milliseconds(0));
+            }
         }
         for (const auto &album : library->groups())
             for (const KRAssetPtr &asset : album->assets() ? *album->assets() : QList<KRAssetPtr>())
