@@ -157,17 +157,34 @@ qint64 terminate(QProcess &running)
     return running.waitForFinished(60000) ? quitting.elapsed() : -1;
 }
 
-// Starts the program that runs the application and prints a photo through it to the printer.
-void startPrinting(QProcess &running, const TemporaryHome &home, testsupport::FakeNetworkPrinter &printer,
+// The program that runs the application and prints a photo through it to a printer.
+QString printingProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing");
+}
+
+// Why the tests that print through the program cannot run here; empty when they can.
+QString printingUnavailable(const testsupport::PrivateMessageBus &sessionBus)
+{
+    if (!testsupport::FakeNetworkPrinter::isAvailable())
+        return QStringLiteral("snmpd is not installed");
+    if (!sessionBus.isRunning())
+        return sessionBus.skipReason();
+    return {};
+}
+
+// Starts the printing program against the printer; whether it started.
+bool startPrinting(QProcess &running, const TemporaryHome &home, testsupport::FakeNetworkPrinter &printer,
     const QStringList &more = {})
 {
     running.setProcessEnvironment(home.environment);
     running.setProcessChannelMode(QProcess::MergedChannels);
     testsupport::endWithTestProcess(running);
-    running.start(QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing"),
+    running.start(printingProgram(),
         QStringList { "--data-port", QString::number(printer.dataPort()), "--snmp-port",
             QString::number(printer.snmpPort()), "--ndx-port", QString::number(printer.ndxPort()) }
             + more);
+    return running.waitForStarted();
 }
 
 } // namespace
@@ -375,13 +392,10 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
 // once, and leaves no copies.
 TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
 {
-    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing")).isExecutable())
-        << "no orvio-printing beside the tests";
-    if (!testsupport::FakeNetworkPrinter::isAvailable())
-        GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_TRUE(QFileInfo(printingProgram()).isExecutable()) << "no orvio-printing beside the tests";
     testsupport::PrivateMessageBus sessionBus;
-    if (!sessionBus.isRunning())
-        GTEST_SKIP() << sessionBus.skipReason().toStdString();
+    if (const QString why = printingUnavailable(sessionBus); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     testsupport::FakeNetworkPrinter printer;
     ASSERT_TRUE(printer.start()) << printer.errorString().toStdString();
 
@@ -392,8 +406,7 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
     const QString privateFolder = home.path + "/r/orvio/tmp";
 
     QProcess running;
-    startPrinting(running, home, printer);
-    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(startPrinting(running, home, printer));
     QByteArray output;
     const auto said = [&] {
         output += running.readAll();
@@ -427,13 +440,10 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
 // crashed), and the run ends at once with status 0.
 TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
 {
-    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/orvio-printing")).isExecutable())
-        << "no orvio-printing beside the tests";
-    if (!testsupport::FakeNetworkPrinter::isAvailable())
-        GTEST_SKIP() << "snmpd is not installed";
+    ASSERT_TRUE(QFileInfo(printingProgram()).isExecutable()) << "no orvio-printing beside the tests";
     testsupport::PrivateMessageBus sessionBus;
-    if (!sessionBus.isRunning())
-        GTEST_SKIP() << sessionBus.skipReason().toStdString();
+    if (const QString why = printingUnavailable(sessionBus); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
 
     for (const bool screenLocked : { false, true }) {
         SCOPED_TRACE(screenLocked ? "screen locked" : "in the foreground");
@@ -448,8 +458,7 @@ TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
         ASSERT_FALSE(settings.isEmpty());
 
         QProcess running;
-        startPrinting(running, home, printer, { "--photo-size", "4000x3000", "--print-anyway" });
-        ASSERT_TRUE(running.waitForStarted());
+        ASSERT_TRUE(startPrinting(running, home, printer, { "--photo-size", "4000x3000", "--print-anyway" }));
         QByteArray output;
         const auto said = [&] {
             output += running.readAll();

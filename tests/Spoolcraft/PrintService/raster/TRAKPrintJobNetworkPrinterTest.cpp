@@ -84,6 +84,19 @@ protected:
         });
     }
 
+    // A printer that takes the connection and never reads from it, its receive buffer small so
+    // that the job's data backs up at once; null when it could not start.
+    static std::unique_ptr<FakeNetworkPrinter> printerThatNeverReads()
+    {
+        FakeNetworkPrinter::Options options;
+        options.receiveBufferSize = 4096;
+        auto printer = std::make_unique<FakeNetworkPrinter>(options);
+        if (!printer->start())
+            return nullptr;
+        printer->sink().setPaused(true);
+        return printer;
+    }
+
     // A resolved service for the printer and a job of a page of noise (it does not compress, so it
     // fills the socket's buffers), bound to the printer and started.
     std::shared_ptr<TRAKPrintJob> startJob(FakeNetworkPrinter &printer, Listener &listener,
@@ -150,12 +163,9 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, APrinterThatStopsReadingRaisesItsProblemA
     GBStreamDataSender::setNotRespondingAfter(1.0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        FakeNetworkPrinter::Options options;
-        options.receiveBufferSize = 4096;
-        FakeNetworkPrinter printer(options);
-        ASSERT_TRUE(printer.start());
-        // It takes the connection and never reads from it.
-        printer.sink().setPaused(true);
+        const auto stalled = printerThatNeverReads();
+        ASSERT_TRUE(stalled);
+        FakeNetworkPrinter &printer = *stalled;
         Listener listener;
         const auto job = startJob(printer, listener);
         ASSERT_TRUE(job);
@@ -285,11 +295,9 @@ TEST_F(TRAKPrintJobNetworkPrinterTest, ALaserPrintersChosenTrayIsItsMainTrayNotI
 TEST_F(TRAKPrintJobNetworkPrinterTest, AQuitEndsAJobWhoseRenderingWaitsForThePrinter)
 {
     const auto reopen = qScopeGuard([] { TRAKPrintJob::reopenRenderingForTesting(); });
-    FakeNetworkPrinter::Options options;
-    options.receiveBufferSize = 4096;
-    FakeNetworkPrinter printer(options);
-    ASSERT_TRUE(printer.start());
-    printer.sink().setPaused(true);
+    const auto stalled = printerThatNeverReads();
+    ASSERT_TRUE(stalled);
+    FakeNetworkPrinter &printer = *stalled;
     Listener listener;
     const auto job = startJob(printer, listener);
     ASSERT_TRUE(job);
