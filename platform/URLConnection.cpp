@@ -181,6 +181,7 @@ private:
     // The request as sent after the redirects followed so far.
     URLRequest m_current;
     int m_redirects = 0;
+    static constexpr qint64 ReadAheadLimit = 1024 * 1024;
     QNetworkReply *m_reply = nullptr;
     QMetaObject::Connection m_authenticationConnection;
     // A request whose body is a stream goes this way instead of through a reply.
@@ -267,6 +268,10 @@ void URLConnection::Core::startReply()
         m_reply = manager->deleteResource(request);
     else
         m_reply = manager->sendCustomRequest(request, method, body);
+
+    // The transport reads no further ahead than this while the body waits to be taken here, so a
+    // peer that sends faster than this thread reads (or without end) cannot grow the buffers.
+    m_reply->setReadBufferSize(ReadAheadLimit);
 
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
     connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });

@@ -1,11 +1,13 @@
 #include "platform/URLConnection.h"
 
+#include "EndlessHttpBody.h"
 #include "LocalHttpServer.h"
 #include "TcpSink.h"
 #include "TestSupport.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -371,6 +373,39 @@ TEST(URLConnection, ABodyShorterThanItsAnnouncedLengthFails)
             EXPECT_EQ(recorder.error->code(), platform::URLError::NetworkConnectionLost);
         }
     }
+}
+
+namespace {
+
+// Takes the first piece of the body and then keeps its thread busy, as a slow interface thread would.
+struct BusyOnFirstData : platform::URLConnectionDelegate
+{
+    qint64 received = 0;
+    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &data) override
+    {
+        if (received == 0)
+            QThread::msleep(1000);
+        received += data.size();
+    }
+};
+
+} // namespace
+
+// While the connection's thread is busy, the transport reads no more than a bounded amount ahead:
+// a peer that sends without end cannot grow this process's memory meanwhile.
+TEST(URLConnection, ABusyThreadHoldsTheReadingOfABodyBack)
+{
+    testsupport::EndlessHttpBody peer("application/octet-stream");
+    ASSERT_NE(peer.port(), 0);
+    BusyOnFirstData delegate;
+    platform::URLConnection connection(
+        platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(peer.port()))), &delegate);
+    connection.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.received > 0; }));
+    const qint64 taken = delegate.received;
+    connection.cancel();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return peer.clientClosed(); }));
+    EXPECT_LT(peer.sent(), taken + 2 * 1024 * 1024 + testsupport::EndlessHttpBody::socketBufferAllowance());
 }
 
 namespace {

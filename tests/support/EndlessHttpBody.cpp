@@ -1,5 +1,7 @@
 #include "EndlessHttpBody.h"
 
+#include <QtCore/QFile>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -122,6 +124,22 @@ qint64 EndlessHttpBody::sent() const
 bool EndlessHttpBody::clientClosed() const
 {
     return d->closed;
+}
+
+qint64 EndlessHttpBody::socketBufferAllowance()
+{
+    // The last of the three numbers is the most the kernel tunes a buffer to.
+    const auto largest = [](const char *path, qint64 fallback) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return fallback;
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        bool ok = false;
+        const qint64 value = fields.size() == 3 ? fields.last().toLongLong(&ok) : 0;
+        return ok ? value : fallback;
+    };
+    return largest("/proc/sys/net/ipv4/tcp_rmem", 32 * 1024 * 1024)
+        + largest("/proc/sys/net/ipv4/tcp_wmem", 16 * 1024 * 1024);
 }
 
 } // namespace testsupport

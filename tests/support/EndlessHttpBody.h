@@ -23,6 +23,10 @@ public:
     // Whether the client closed the connection (the sending ended).
     bool clientClosed() const;
 
+    // What the kernels' buffers of one loopback connection may hold at most (the sender's and the
+    // receiver's), beyond what the client itself took: their tuned sizes differ from machine to machine.
+    static qint64 socketBufferAllowance();
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

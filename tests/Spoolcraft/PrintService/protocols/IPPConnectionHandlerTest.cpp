@@ -466,8 +466,10 @@ TEST(IPPConnectionHandlerTest, AnEndlessAnswerEndsAtTheSizeLimit)
     EXPECT_EQ(cause->code(), IPPConnectionHandler::ResponseTooLargeErrorCode);
     EXPECT_TRUE(cause->localizedDescription().contains(QStringLiteral("longer than 8 MiB")))
         << qPrintable(cause->localizedDescription());
-    // The body was read up to the limit and no further than the socket buffers hold beyond it.
+    // The body was read up to the limit and no further than the transport's read-ahead and the
+    // kernels' socket buffers hold beyond it.
     EXPECT_GE(device.sent(), IPPConnectionHandler::MaximumResponseSize);
-    EXPECT_LT(device.sent(), IPPConnectionHandler::MaximumResponseSize + 16 * 1024 * 1024);
+    EXPECT_LT(device.sent(),
+        IPPConnectionHandler::MaximumResponseSize + 2 * 1024 * 1024 + testsupport::EndlessHttpBody::socketBufferAllowance());
     request->cancel();
 }
