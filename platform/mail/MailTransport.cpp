@@ -95,12 +95,17 @@ struct MailTransport::Private
     qint64 received = 0;
     // Between an AUTH command and the server's verdict every line sent is a credential.
     bool inSaslExchange = false;
-    // The server listed the upgrade to TLS among its capabilities.
+    // A connection opened and curl has not sent the call's own command on it yet: what it shows
+    // now (greeting, capabilities, STLS, curl's own log-in) comes before any log-in on it.
+    bool opening = false;
+    // The connection in use listed the upgrade to TLS among its capabilities.
     bool upgradeOffered = false;
+    // The call was ended before a log-in on a connection of a plain session that offered the upgrade.
+    bool upgradeOfferedLate = false;
     // When a byte last moved either way (the scheduler's monotonic clock).
     qint64 lastActivityMs = 0;
-    // What the session showed before the log-in: the greeting (an APOP timestamp in it) and the
-    // answer to the last capability request, its status line first.
+    // What the connection in use showed before the log-in: the greeting (an APOP timestamp in it)
+    // and the answer to the last capability request, its status line first.
     bool greetingSeen = false;
     // The session is being closed (QUIT sent).
     bool quitting = false;
@@ -115,9 +120,8 @@ struct MailTransport::Private
     void close()
     {
         inSaslExchange = false;
-        // The greeting and capabilities stay for a log-in by hand on a new connection; that
-        // connection's own replace them.
-        greetingSeen = false;
+        opening = false;
+        // The greeting and capabilities stay for a log-in by hand; a new connection's own replace them.
         collectingCapabilities = false;
         if (easy && multi)
             curl_multi_remove_handle(multi, easy);
@@ -129,6 +133,30 @@ struct MailTransport::Private
         easy = nullptr;
     }
 
+    // Curl made a socket for a new connection (the first of a session, or one it opened mid-session
+    // after dropping the last): nothing of the previous connection applies to it.
+    static int onSocket(void *user, curl_socket_t, curlsocktype purpose)
+    {
+        auto *p = static_cast<Private *>(user);
+        if (purpose == CURLSOCKTYPE_IPCXN) {
+            p->opening = true;
+            p->greetingSeen = false;
+            p->greeting.clear();
+            p->collectingCapabilities = false;
+            p->capabilities.clear();
+            p->upgradeOffered = false;
+            p->inSaslExchange = false;
+        }
+        return CURL_SOCKOPT_OK;
+    }
+
+    // The connection is ready (curl's own log-in done) and the call's command goes out next.
+    static int onRequestReady(void *user, char *, char *, int, int)
+    {
+        static_cast<Private *>(user)->opening = false;
+        return CURL_PREREQFUNC_OK;
+    }
+
     static size_t onHeader(char *data, size_t size, size_t count, void *user)
     {
         auto *p = static_cast<Private *>(user);
@@ -136,9 +164,12 @@ struct MailTransport::Private
         if (!line.isEmpty() && !p->quitting)
             p->lastAnswer = line;
         // A session that went on in plain text because no upgrade was offered ends before the log-in
-        // when this server offers one after all: the password never goes out in the clear to it.
-        if (p->owner->m_plainSession && !p->owner->m_connected && p->upgradeOffered)
+        // on any of its connections that offers one after all: the password never goes out in the
+        // clear to it.
+        if (p->owner->m_plainSession && p->opening && p->upgradeOffered) {
+            p->upgradeOfferedLate = true;
             return 0;
+        }
         return size * count;
     }
 
@@ -177,9 +208,9 @@ struct MailTransport::Private
             line = line.trimmed();
             if (line.isEmpty())
                 continue;
-            if (direction == 0 && !p->owner->m_connected && mailLineOffersUpgrade(line))
+            if (direction == 0 && p->opening && mailLineOffersUpgrade(line))
                 p->upgradeOffered = true;
-            if (!p->owner->m_connected)
+            if (p->opening)
                 p->noteBeforeLogIn(direction, line);
             // A refusal of a command of the session's own reaches no header callback; the answer to
             // the QUIT of a session curl closes after it is not the answer.
@@ -295,18 +326,11 @@ bool MailTransport::connect()
         d->close();
         m_connected = perform("NOOP", false, nullptr, nullptr, {});
     }
-    if (!m_connected && m_security == Security::UpgradeWhenOffered && d->upgradeOffered) {
-        if (m_plainSession) {
-            // Ended by the header callback before the log-in.
-            d->close();
-            m_lastErrorCode = int(CURLE_USE_SSL_FAILED);
-            m_lastReason = QStringLiteral("The server offered TLS only once the session had gone on without it: "
-                                          "not logged in");
-        } else if (m_lastErrorCode == int(CURLE_USE_SSL_FAILED)) {
-            m_lastReason = QStringLiteral("The server offered TLS but refused to start it: not logged in");
-            if (!m_lastError.isEmpty())
-                m_lastReason += QStringLiteral(" (server: %1)").arg(m_lastError);
-        }
+    if (!m_connected && m_security == Security::UpgradeWhenOffered && d->upgradeOffered && !m_plainSession
+        && m_lastErrorCode == int(CURLE_USE_SSL_FAILED)) {
+        m_lastReason = QStringLiteral("The server offered TLS but refused to start it: not logged in");
+        if (!m_lastError.isEmpty())
+            m_lastReason += QStringLiteral(" (server: %1)").arg(m_lastError);
     }
     if (!m_connected && m_lastErrorCode == int(CURLE_LOGIN_DENIED) && !m_user.isEmpty() && !d->listsSasl()) {
         // Curl logs in by SASL alone here: a server that lists none of its mechanisms is logged in
@@ -410,7 +434,8 @@ bool MailTransport::command(
     if (!m_logInByHand || !m_connected || !d->newConnection)
         return ok;
     // Curl opened a new connection for the command (it drops one after a refusal): that one is
-    // not logged in yet. Log in on it and send the command again.
+    // not logged in yet. Log in on it, by its own greeting and capabilities, and send the command
+    // again.
     m_connected = false;
     m_connected = logIn(d->capabilities, d->greeting);
     if (!m_connected) {
@@ -475,6 +500,10 @@ bool MailTransport::perform(
         curl_easy_setopt(d->easy, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
         curl_easy_setopt(d->easy, CURLOPT_XFERINFODATA, d.get());
         curl_easy_setopt(d->easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(d->easy, CURLOPT_SOCKOPTFUNCTION, &Private::onSocket);
+        curl_easy_setopt(d->easy, CURLOPT_SOCKOPTDATA, d.get());
+        curl_easy_setopt(d->easy, CURLOPT_PREREQFUNCTION, &Private::onRequestReady);
+        curl_easy_setopt(d->easy, CURLOPT_PREREQDATA, d.get());
     }
     curl_easy_setopt(d->easy, CURLOPT_CUSTOMREQUEST, command.constData());
     curl_easy_setopt(d->easy, CURLOPT_NOBODY, multiline ? 0L : 1L);
@@ -496,6 +525,7 @@ bool MailTransport::perform(
     d->errorBuffer[0] = 0;
     d->lastAnswer.clear();
     d->quitting = false;
+    d->upgradeOfferedLate = false;
     if (startTransferHandler)
         startTransferHandler();
 
@@ -556,6 +586,16 @@ bool MailTransport::perform(
         m_lastError.clear();
         m_lastErrorCode = int(CURLE_ABORTED_BY_CALLBACK);
         m_lastReason = QStringLiteral("Operation interrupted");
+        d->close();
+        m_connected = false;
+        return false;
+    }
+    if (d->upgradeOfferedLate) {
+        // Ended by the header callback before any log-in on that connection.
+        m_lastError = QString::fromUtf8(d->lastAnswer);
+        m_lastErrorCode = UpgradeRefusedCode;
+        m_lastReason = QStringLiteral("The server offered TLS only once the session had gone on without it: "
+                                      "not logged in");
         d->close();
         m_connected = false;
         return false;

@@ -1,9 +1,12 @@
+#include "LoopThread.h"
 #include "TestMailServer.h"
 
 #include "platform/mail/POP3Client.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QSslKey>
+#include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -11,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -134,6 +138,209 @@ private:
     std::thread m_thread;
 };
 
+// A POP3 server that greets every connection with a timestamp of its own and takes APOP (with the
+// digest of that connection's timestamp and the password of "ann") or, where asked, SASL PLAIN;
+// it lists neither USER nor any other way. Commands before a log-in are refused. Two messages; a
+// command about one it does not have is refused and the connection closed after it. Connections
+// after that refusal may list STLS (which it cannot start) or present an untrusted certificate.
+// It serves any number of connections at a time on a thread of its own.
+class FreshGreetingPeer
+{
+public:
+    struct Options
+    {
+        bool implicitTLS = false;
+        bool saslPlain = false;
+        bool laterListsUpgrade = false;
+        bool laterUntrusted = false;
+    };
+    struct Connection
+    {
+        QByteArray timestamp;
+        bool listsUpgrade = false;
+        bool untrusted = false;
+        QList<QByteArray> received;
+        bool loggedIn = false;
+        // Log-ins refused for a wrong digest or password.
+        int refusedLogIns = 0;
+    };
+
+    explicit FreshGreetingPeer(const Options &options)
+        : m_options(options)
+    {
+        m_thread.loop()->performAndWait([this] {
+            m_server = std::make_unique<Server>(this);
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+        });
+    }
+    ~FreshGreetingPeer()
+    {
+        m_thread.loop()->performAndWait([this] { m_server.reset(); });
+    }
+    quint16 port() const { return m_port; }
+    QList<Connection> connections() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_connections;
+    }
+
+private:
+    class Server : public QTcpServer
+    {
+    public:
+        explicit Server(FreshGreetingPeer *peer)
+            : m_peer(peer)
+        { }
+        ~Server() override
+        {
+            for (QSslSocket *socket : findChildren<QSslSocket *>())
+                socket->abort();
+        }
+
+    protected:
+        void incomingConnection(qintptr descriptor) override { m_peer->accept(descriptor, this); }
+
+    private:
+        FreshGreetingPeer *m_peer;
+    };
+
+    void accept(qintptr descriptor, Server *server)
+    {
+        auto *socket = new QSslSocket(server);
+        socket->setSocketDescriptor(descriptor);
+        int index = 0;
+        Connection connection;
+        {
+            std::lock_guard lock(m_mutex);
+            index = int(m_connections.size());
+            connection.timestamp = "<" + QByteArray::number(4100 + index) + '.' + QByteArray::number(1797517391 + index)
+                + "@pop.example.org>";
+            connection.listsUpgrade = m_refusedAndClosed && m_options.laterListsUpgrade;
+            connection.untrusted = m_refusedAndClosed && m_options.laterUntrusted;
+            m_connections.append(connection);
+        }
+        if (m_options.implicitTLS) {
+            const MailCertificateFiles *ca = MailCertificateFiles::shared();
+            socket->setLocalCertificate(
+                connection.untrusted ? ca->selfSignedCertificatePath : ca->serverCertificatePath);
+            socket->setPrivateKey(connection.untrusted ? ca->selfSignedKeyPath : ca->serverKeyPath, QSsl::Ec);
+            socket->startServerEncryption();
+        }
+        socket->write("+OK ready " + connection.timestamp + "\r\n");
+        auto awaitingPlain = std::make_shared<bool>(false);
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, index, awaitingPlain] {
+            while (socket->canReadLine() && socket->state() == QAbstractSocket::ConnectedState)
+                serve(*socket, index, socket->readLine().trimmed(), *awaitingPlain);
+        });
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    // A SASL PLAIN answer (RFC 4616): authorisation id, user and password, NUL-separated, in base64.
+    static bool plainCredentialsValid(const QByteArray &base64)
+    {
+        const QList<QByteArray> fields = QByteArray::fromBase64(base64).split('\0');
+        return fields.size() == 3 && fields.at(1) == "ann" && fields.at(2) == "secret-ann";
+    }
+
+    void serve(QSslSocket &socket, int index, const QByteArray &line, bool &awaitingPlain)
+    {
+        std::unique_lock lock(m_mutex);
+        Connection &connection = m_connections[index];
+        connection.received.append(line);
+        const QList<QByteArray> words = line.split(' ');
+        const QByteArray verb = words.constFirst().toUpper();
+        const auto logIn = [&](bool valid) {
+            if (valid) {
+                connection.loggedIn = true;
+                return QByteArray("+OK maildrop locked and ready\r\n");
+            }
+            ++connection.refusedLogIns;
+            return QByteArray("-ERR [AUTH] authentication failed\r\n");
+        };
+        QByteArray answer;
+        bool close = false;
+        if (awaitingPlain) {
+            awaitingPlain = false;
+            answer = logIn(plainCredentialsValid(line));
+        } else if (verb == "QUIT") {
+            answer = "+OK bye\r\n";
+            close = true;
+        } else if (verb == "CAPA") {
+            answer = "+OK capability list follows\r\nTOP\r\nUIDL\r\nRESP-CODES\r\n";
+            if (m_options.saslPlain)
+                answer += "SASL PLAIN\r\n";
+            if (connection.listsUpgrade)
+                answer += "STLS\r\n";
+            answer += ".\r\n";
+        } else if (!connection.loggedIn && verb == "APOP" && words.size() == 3) {
+            const QByteArray digest
+                = QCryptographicHash::hash(connection.timestamp + "secret-ann", QCryptographicHash::Md5).toHex();
+            answer = logIn(words.at(1) == "ann" && words.at(2) == digest);
+        } else if (!connection.loggedIn && m_options.saslPlain && verb == "AUTH"
+            && words.value(1).toUpper() == "PLAIN") {
+            if (words.size() == 3) {
+                answer = logIn(plainCredentialsValid(words.at(2)));
+            } else {
+                awaitingPlain = true;
+                answer = "+ \r\n";
+            }
+        } else if (!connection.loggedIn) {
+            answer = "-ERR not logged in\r\n";
+        } else if (verb == "NOOP") {
+            answer = "+OK\r\n";
+        } else if (verb == "STAT") {
+            answer = "+OK 2 320\r\n";
+        } else if (verb == "UIDL" && words.size() == 2) {
+            const int number = words.at(1).toInt();
+            if (number == 1 || number == 2) {
+                answer = "+OK " + words.at(1) + " uid-" + words.at(1) + "\r\n";
+            } else {
+                answer = "-ERR no such message\r\n";
+                m_refusedAndClosed = true;
+                close = true;
+            }
+        } else {
+            answer = "-ERR unknown command\r\n";
+        }
+        lock.unlock();
+        socket.write(answer);
+        if (close)
+            socket.disconnectFromHost();
+    }
+
+    const Options m_options;
+    LoopThread m_thread;
+    std::unique_ptr<Server> m_server;
+    quint16 m_port = 0;
+    mutable std::mutex m_mutex;
+    QList<Connection> m_connections;
+    bool m_refusedAndClosed = false;
+};
+
+// A client of the peer above, logged in, whose request for a message the server does not have was
+// refused and the connection closed.
+template <typename Client> bool connectAndMeetARefusal(Client &client, quint16 port, int sslStartMode)
+{
+    client.setMailServer(QStringLiteral("127.0.0.1"));
+    client.setMailPort(port);
+    client.setSSLStartMode(sslStartMode);
+    client.setUser(QStringLiteral("ann"));
+    client.setPassword(QStringLiteral("secret-ann"));
+    if (!client.connect()) {
+        ADD_FAILURE() << client.lastReason().toStdString();
+        return false;
+    }
+    client.setMessageNumber(1);
+    EXPECT_EQ(client.messageUID(), QStringLiteral("uid-1")) << client.lastReason().toStdString();
+    client.setMessageNumber(9);
+    EXPECT_TRUE(client.messageUID().isEmpty());
+    EXPECT_TRUE(client.lastError().contains(QStringLiteral("no such message"))) << client.lastError().toStdString();
+    // A refused command leaves the session in place.
+    EXPECT_TRUE(client.connected());
+    return true;
+}
+
 } // namespace
 
 TEST(POP3LogIn, AMailutilsServerWithATimestampIsLoggedInToWithUserAndPass)
@@ -219,5 +426,76 @@ TEST(POP3LogIn, APOPIsUsedOnlyWhereNothingElseIsListed)
         }
         EXPECT_FALSE(client.trail.join(QLatin1Char('\n')).contains(QStringLiteral("secret-ann")));
         client.disconnect();
+    }
+}
+
+TEST(POP3LogIn, ANewConnectionMidSessionLogsInWithItsOwnGreeting)
+{
+    const MailCertificateFiles *ca = MailCertificateFiles::shared();
+    ASSERT_TRUE(ca);
+    const ScopedTrustedAuthority trust(QSslCertificate(ca->authorityCertificate()));
+    for (const bool tls : { false, true }) {
+        SCOPED_TRACE(tls ? "implicit TLS" : "plain");
+        FreshGreetingPeer peer({ tls });
+        TrailPOP3Client client;
+        ASSERT_TRUE(connectAndMeetARefusal(client, peer.port(), tls ? 0 : 3));
+        // The next commands go over a new connection, logged in by the digest of its own timestamp.
+        client.setMessageNumber(2);
+        EXPECT_EQ(client.messageUID(), QStringLiteral("uid-2")) << client.lastReason().toStdString();
+        EXPECT_EQ(client.messageCount(), 2) << client.lastReason().toStdString();
+        EXPECT_EQ(client.isEncrypted(), tls);
+        int logIns = 0;
+        for (const FreshGreetingPeer::Connection &connection : peer.connections()) {
+            EXPECT_EQ(connection.refusedLogIns, 0) << connection.timestamp.toStdString();
+            logIns += connection.loggedIn ? 1 : 0;
+        }
+        EXPECT_EQ(logIns, 2);
+        const QString trail = client.trail.join(QLatin1Char('\n'));
+        EXPECT_TRUE(trail.contains(QStringLiteral("1 APOP ***"))) << trail.toStdString();
+        EXPECT_FALSE(trail.contains(QStringLiteral("secret-ann"))) << trail.toStdString();
+        client.disconnect();
+    }
+}
+
+// A connection curl opens mid-session is held to what the session's first one was: a plain session
+// (no upgrade offered at first) never logs in on a connection that offers the upgrade, and a TLS
+// session never on one whose certificate is not trusted.
+TEST(POP3LogIn, ANewConnectionMidSessionIsNotLoggedInWithLessProtection)
+{
+    const MailCertificateFiles *ca = MailCertificateFiles::shared();
+    ASSERT_TRUE(ca);
+    const ScopedTrustedAuthority trust(QSslCertificate(ca->authorityCertificate()));
+    const struct
+    {
+        const char *name;
+        FreshGreetingPeer::Options options;
+        int sslStartMode;
+    } cases[] = {
+        { "plain session, a later connection offers the upgrade", { false, true, true, false }, 2 },
+        { "plain session by APOP, a later connection offers the upgrade", { false, false, true, false }, 2 },
+        { "implicit TLS, a later connection's certificate is not trusted", { true, false, false, true }, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshGreetingPeer peer(c.options);
+        platform::POP3Client client;
+        ASSERT_TRUE(connectAndMeetARefusal(client, peer.port(), c.sslStartMode));
+        client.setMessageNumber(2);
+        EXPECT_TRUE(client.messageUID().isEmpty());
+        EXPECT_FALSE(client.connected());
+        EXPECT_EQ(client.isUpgradeRefused(), c.options.laterListsUpgrade) << client.lastReason().toStdString();
+        EXPECT_EQ(client.isCertificateRefused(), c.options.laterUntrusted) << client.lastReason().toStdString();
+        int later = 0;
+        for (const FreshGreetingPeer::Connection &connection : peer.connections()) {
+            if (!connection.listsUpgrade && !connection.untrusted)
+                continue;
+            ++later;
+            // Nothing but the capability request and the farewell.
+            for (const QByteArray &line : connection.received) {
+                EXPECT_TRUE(line == "CAPA" || line == "QUIT") << line.toStdString();
+            }
+            EXPECT_FALSE(connection.loggedIn);
+        }
+        EXPECT_GE(later, 1);
     }
 }
