@@ -288,4 +288,16 @@ TEST(KRIPWorksEmailMessageBodyPartTest, PartsWithoutAHeaderBlock)
     ASSERT_EQ(report->emailBodyParts().size(), 3);
     EXPECT_EQ(emlPartText(report->emailBodyParts().at(0)), QString("Not delivered."));
     EXPECT_EQ(emlPartText(report->emailBodyParts().at(2)).trimmed(), QString("The returned text."));
+
+    // In a digest a part without headers is a message, shown with its own headers' summary.
+    const auto digest = decoded("digest.eml",
+        "Content-Type: multipart/digest; boundary=d\r\n\r\n"
+        "--d\r\n\r\nFrom: ann@example.org\r\nSubject: first of the day\r\n\r\nThe first text.\r\n"
+        "--d\r\n\r\n--d--\r\n");
+    ASSERT_EQ(digest->emailBodyParts().size(), 1);
+    const auto digested = digest->emailBodyParts().at(0);
+    ASSERT_TRUE(digested->headers()->subjectHeader());
+    EXPECT_EQ(digested->headers()->subjectHeader()->value(), QString("first of the day"));
+    EXPECT_EQ(emlPartText(digested).trimmed(),
+        QString("From: ann@example.org\r\nSubject: first of the day\r\nThe first text."));
 }
