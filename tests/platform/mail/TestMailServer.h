@@ -107,6 +107,11 @@ inline QList<ShapedMailMessage> shapedMailMessages()
         { QStringLiteral("forwarded-multipart.eml"), QStringLiteral("Fwd: the notes"),
             QStringLiteral("The notes are below.") },
         { QStringLiteral("tab-subject.eml"), QStringLiteral("Re: the tabbed subject"), QStringLiteral("A tab in the subject.") },
+        // A first part with no header block at all: plain ASCII text.
+        { QStringLiteral("headerless-part.eml"), QStringLiteral("text without part headers"),
+            QStringLiteral("Some text with no header line above it.") },
+        { QStringLiteral("bounce-headerless.eml"), QStringLiteral("Returned mail: see transcript for details"),
+            QStringLiteral("The original message was received at") },
     };
 }
 

@@ -88,8 +88,13 @@ QList<KREmailMessageBodyPartBasePtr> KRIPWorksEmailMessageBodyPart::emailPartsWi
     const int count = decoder.partCount();
     const bool report = multipartMode() == KREmailMessageBodyPartMultipartReport && count == 3;
     QList<KREmailMessageBodyPartBasePtr> parts;
+    // In a digest a part without a header block is a message, not text.
+    const bool digest = contentType().compare(QLatin1String("multipart/digest"), Qt::CaseInsensitive) == 0;
     for (int i = 0; i < (report ? 2 : count); ++i) {
-        if (auto part = emailPartWithMIME(decoder, QString::fromUtf8(decoder.partHeaders(i)), i))
+        QString headers = QString::fromUtf8(decoder.partHeaders(i));
+        if (digest && headers.isEmpty() && decoder.partSize(i) > 0)
+            headers = QStringLiteral("Content-Type: message/rfc822");
+        if (auto part = emailPartWithMIME(decoder, headers, i))
             parts.append(part);
     }
     if (!report)
@@ -134,7 +139,10 @@ KRIPWorksEmailMessageBodyPartPtr KRIPWorksEmailMessageBodyPart::embeddedMessageP
 KRIPWorksEmailMessageBodyPartPtr KRIPWorksEmailMessageBodyPart::emailPartWithMIME(
     platform::MIMEDecoder &decoder, const QString &headers, int index, bool expandEmbedded)
 {
-    KRIPWorksEmailMessageBodyPartPtr part = create(headers);
+    // A part without a header block is plain US-ASCII text; without text either, it is nothing.
+    const bool headerless = headers.isEmpty() && decoder.partSize(index) > 0;
+    KRIPWorksEmailMessageBodyPartPtr part
+        = create(headerless ? QStringLiteral("Content-Type: text/plain; charset=us-ascii") : headers);
     if (!part)
         return nullptr;
     if (part->isMultipart()) {

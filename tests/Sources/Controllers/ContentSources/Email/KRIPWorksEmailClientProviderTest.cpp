@@ -461,9 +461,9 @@ struct PrintedForm
 
 QMap<QString, PrintedForm> printedForms(const QString &protocol, quint16 port,
     const QString &address = QStringLiteral("printed"), const QString &password = QStringLiteral("secret-printed"),
-    const QString &form = KREmailAccountBase::ShortAccountForm)
+    const QString &form = KREmailAccountBase::ShortAccountForm, bool ssl = true)
 {
-    auto account = ipworksPOP3Account(address, password, true, port, protocol);
+    auto account = ipworksPOP3Account(address, password, ssl, port, protocol);
     account->setDefaultAccountForm(form);
     KRIPWorksEmailClientProvider provider(account);
     IPWorksProviderRecorder recorder;
@@ -589,6 +589,13 @@ TEST(KRIPWorksEmailClientProvider, RealWorldShapesShowTheirTextOnEveryServer)
                                 "secret-shapes", KREmailAccountBase::LongAccountForm) },
         { "mailutils IMAP", printedForms(KREmailAccountBase::IMAPProtocol, mailutils->imapsPort, mailutilsUser,
                                 "secret-shapes", KREmailAccountBase::LongAccountForm) },
+        // POP3 upgraded with STLS on the plain port.
+        { "dovecot POP3 STLS",
+            printedForms(KREmailAccountBase::POP3Protocol, dovecot->pop3Port, shapes, "secret-shapes",
+                KREmailAccountBase::ShortAccountForm, false) },
+        { "mailutils POP3 STLS",
+            printedForms(KREmailAccountBase::POP3Protocol, mailutils->pop3Port, mailutilsUser, "secret-shapes",
+                KREmailAccountBase::LongAccountForm, false) },
     };
     for (const auto &server : servers) {
         SCOPED_TRACE(server.name);
@@ -619,6 +626,25 @@ TEST(KRIPWorksEmailClientProvider, RealWorldShapesShowTheirTextOnEveryServer)
             << notes.text.toStdString();
         EXPECT_FALSE(notes.text.contains(QStringLiteral("one note")));
         EXPECT_EQ(notes.attachments, QStringList { QStringLiteral("notes.txt") });
+        // A part without a header block is the message's text; the attachment after it stays one.
+        const PrintedForm &headerless = server.forms[QStringLiteral("text without part headers")];
+        EXPECT_EQ(headerless.text.trimmed(), QStringLiteral("Some text with no header line above it."))
+            << headerless.text.toStdString();
+        EXPECT_EQ(headerless.MIMEType, QStringLiteral("text/plain"));
+        EXPECT_EQ(headerless.attachments, QStringList { QStringLiteral("list.txt") });
+        // A bounce: the transcript without a header block, then the returned message as a
+        // forwarded one shows.
+        const PrintedForm &bounce = server.forms[QStringLiteral("Returned mail: see transcript for details")];
+        const QString transcript
+            = QStringLiteral("The original message was received at Thu, 10 Dec 2026 11:00:00 +0000\r\n"
+                             "from localhost [127.0.0.1]\r\n\r\n"
+                             "   ----- The following addresses had permanent fatal errors -----\r\n"
+                             "<nobody@example.net>\r\n\r\n"
+                             "From: Ann Lee <ann@example.org>\r\nSubject: the minutes\r\n"
+                             "Date: Thu, 10 Dec 2026 10:59:00 +0000\r\nTo: nobody@example.net\r\n"
+                             "The minutes of the meeting.");
+        EXPECT_EQ(bounce.text.trimmed(), transcript) << bounce.text.toStdString();
+        EXPECT_TRUE(bounce.attachments.isEmpty());
     }
 }
 

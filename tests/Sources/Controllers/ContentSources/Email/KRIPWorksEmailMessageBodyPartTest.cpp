@@ -244,3 +244,60 @@ TEST(KRIPWorksEmailMessageBodyPartTest, TextOfRealWorldShapesIsFound)
             << emlTreeShape(body).toStdString() << " / " << body->plainTextRepresentation().toStdString();
     }
 }
+
+// A part with no header block is plain US-ASCII text, in its place among its siblings; with no
+// text either it is left out. An embedded or returned message without a header block shows its
+// text the same way.
+TEST(KRIPWorksEmailMessageBodyPartTest, PartsWithoutAHeaderBlock)
+{
+    const QString folder = testsupport::freshFolder("headerless-eml");
+    const auto decoded = [&folder](const char *name, const QByteArray &entity) {
+        const QString path = folder + "/" + name;
+        EXPECT_TRUE(testsupport::writeFile(path, entity));
+        auto body = std::make_shared<KRIPWorksEmailMessageBodyPart>(QString(), true);
+        body->setEncodedFile(KRFile::fileWithPath(path));
+        EXPECT_TRUE(body->parse());
+        return body;
+    };
+
+    const auto mixed = decoded("mixed.eml",
+        "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+        "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nfirst\r\n"
+        "--b\r\n\r\nno header line\r\n"
+        "--b\r\n\r\n"
+        "--b\r\nContent-Type: text/html\r\n\r\n<p>last</p>\r\n"
+        "--b\r\nContent-Type: message/rfc822\r\n\r\n\r\nforwarded without headers\r\n--b--\r\n");
+    EXPECT_EQ(emlTreeShape(mixed), QString("multipart/mixed[text/plain,text/plain,text/html,text/plain]"));
+    const auto children = mixed->emailBodyParts();
+    ASSERT_EQ(children.size(), 4);
+    const auto headerless = children.at(1);
+    EXPECT_EQ(headerless->contentCharset(), QString("us-ascii"));
+    EXPECT_EQ(emlPartText(headerless), QString("no header line"));
+    EXPECT_FALSE(headerless->isAttachment());
+    EXPECT_EQ(headerless->parentBodyPart(), mixed);
+    EXPECT_EQ(emlPartText(children.at(2)), QString("<p>last</p>"));
+    EXPECT_TRUE(emlPartText(children.at(3)).endsWith("forwarded without headers"))
+        << emlPartText(children.at(3)).toStdString();
+
+    const auto report = decoded("report.eml",
+        "Content-Type: multipart/report; report-type=delivery-status; boundary=r\r\n\r\n"
+        "--r\r\n\r\nNot delivered.\r\n"
+        "--r\r\nContent-Type: message/delivery-status\r\n\r\nAction: failed\r\n\r\n"
+        "--r\r\nContent-Type: message/rfc822\r\n\r\n\r\nThe returned text.\r\n--r--\r\n");
+    EXPECT_EQ(emlTreeShape(report), QString("multipart/report[text/plain,message/delivery-status,text/plain]"));
+    ASSERT_EQ(report->emailBodyParts().size(), 3);
+    EXPECT_EQ(emlPartText(report->emailBodyParts().at(0)), QString("Not delivered."));
+    EXPECT_EQ(emlPartText(report->emailBodyParts().at(2)).trimmed(), QString("The returned text."));
+
+    // In a digest a part without headers is a message, shown with its own headers' summary.
+    const auto digest = decoded("digest.eml",
+        "Content-Type: multipart/digest; boundary=d\r\n\r\n"
+        "--d\r\n\r\nFrom: ann@example.org\r\nSubject: first of the day\r\n\r\nThe first text.\r\n"
+        "--d\r\n\r\n--d--\r\n");
+    ASSERT_EQ(digest->emailBodyParts().size(), 1);
+    const auto digested = digest->emailBodyParts().at(0);
+    ASSERT_TRUE(digested->headers()->subjectHeader());
+    EXPECT_EQ(digested->headers()->subjectHeader()->value(), QString("first of the day"));
+    EXPECT_EQ(emlPartText(digested).trimmed(),
+        QString("From: ann@example.org\r\nSubject: first of the day\r\nThe first text."));
+}
