@@ -151,15 +151,14 @@ void KRApplicationDelegate::applicationWillTerminate(platform::Application *appl
     if (MPBackgroundTaskManager *manager = MPBackgroundTaskManager::sharedManager())
         if (manager->isInBackground())
             manager->applicationWillTerminate(application);
-    // The printing folder (spools, copies of what was printed) goes at every quit, not only at one
-    // from the background, and also when this run's spools were made there without asking the
-    // environment for it (a document's text spool) or an earlier run left it.
-    GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
-    if (!environment.temporaryFolderPath().isEmpty())
-        environment.cleanupResources();
-    // Observers of the termination (the printer search's cache among them) clean up.
+    // Observers of the termination clean up: the renderings under way end, the printer search's
+    // cache and the hand-over copies go.
     platform::NotificationCenter::defaultCenter().postNotificationName(
         KRPrinterSearchCriteriaManager::WillTerminateNotification, application);
+    // Then this run's printing folder (spools, copies of what was printed), which the renderings
+    // may write into until they end, at every quit, not only at one from the background. Only
+    // this run's: another run's, a screenshot's beside this one, stays.
+    GBPrintingEnvironment::environment().cleanupResources();
 }
 
 QString KRApplicationDelegate::orientationLabel(int deviceOrientation)

@@ -11,6 +11,7 @@
 #include "Sources/ui/MPUIManager.h"
 #include "Sources/ui/NavigationBarCustomHeight.h"
 #include "Spoolcraft/PrintService/core/GBPDFLibrary.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "Spoolcraft/PrintService/core/KRPrinterStateSaver.h"
 #include "platform/Dispatch.h"
 #include "platform/OpenURLChannel.h"
@@ -107,6 +108,9 @@ void KRApplicationMain::launch()
     platform::readURLSchemeHandlersInBackground();
     // Nor the first printer listed, for the making of the store of printers' names.
     KRPrinterStateSaver::prepareStoreInBackground();
+    // Spools and downloads that runs which crashed or were killed left in the printing folder go;
+    // those of runs still going (the one other starts hand over to, beside a screenshot) stay.
+    GBPrintingEnvironment::removeTemporaryFilesOfEndedRuns();
     auto *window = new platform::ui::Window;
     window->setWindowTitle(QStringLiteral("Orvio"));
     window->setRootViewController(std::make_shared<KRRootViewController>());

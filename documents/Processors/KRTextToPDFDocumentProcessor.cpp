@@ -4,9 +4,8 @@
 #include "documents/Processors/KRPrintProcessorsContext.h"
 
 #include "Spoolcraft/PrintService/core/GBPrintInfo.h"
-#include "foundation/ExclusiveFileCreation.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "platform/Bundle.h"
-#include "platform/StandardPaths.h"
 
 #include <QtCore/QFileInfo>
 #include <QtGui/QFontDatabase>
@@ -62,12 +61,11 @@ KRAutoremovableFilePtr KRTextToPDFDocumentProcessor::generateSpoolFile() const
     const auto file = input ? input->file() : nullptr;
     if (!file || file->path().isEmpty())
         return nullptr;
-    const QString folder = platform::StandardPaths::temporaryDirectory() + QStringLiteral("/Printing");
-    if (!platform::StandardPaths::makePrivateDirectory(folder))
-        return nullptr;
-    const QString path = MPExtension::createTemporaryFileWithSuffix(
-        folder, QStringLiteral("%1_Spool.pdf").arg(QFileInfo(file->path()).fileName()));
-    return path.isEmpty() ? nullptr : KRAutoremovableFile::fileWithPath(path);
+    // In this run's own printing folder: it goes with the run, and no other run's start or quit
+    // takes it.
+    const QUrl spool = GBPrintingEnvironment::environment().uniqueTemporaryURLForSuggestedFileName(
+        QStringLiteral("%1_Spool.pdf").arg(QFileInfo(file->path()).fileName()));
+    return spool.isLocalFile() ? KRAutoremovableFile::fileWithURL(spool) : nullptr;
 }
 
 bool KRTextToPDFDocumentProcessor::outputDocumentInfoIsValid(

@@ -16,8 +16,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,47 +81,13 @@ QString KRDocumentInteractionManager::copiesFolder() const
     return folder() + QLatin1Char('/') + CopiesFolderName;
 }
 
-QString KRDocumentInteractionManager::runFolder()
-{
-    if (!m_runFolder.isEmpty() && QFileInfo(m_runFolder).isDir() && QFileInfo(m_runFolder).path() == copiesFolder())
-        return m_runFolder;
-    releaseRunFolder();
-    // Locked once made: a start's clean-up that locks it first has taken it for an earlier run's and
-    // removes it, so another is made.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QByteArray folderTemplate = QFile::encodeName(copiesFolder() + QStringLiteral("/XXXXXX"));
-        // Private (0700) and never one that exists.
-        if (!::mkdtemp(folderTemplate.data()))
-            return {};
-        const int lock = ::open(folderTemplate.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat made;
-        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &made) == 0 && made.st_nlink > 0) {
-            m_runFolder = QFile::decodeName(folderTemplate);
-            m_runFolderLock = lock;
-            return m_runFolder;
-        }
-        if (lock >= 0)
-            ::close(lock);
-    }
-    return {};
-}
-
-void KRDocumentInteractionManager::releaseRunFolder()
-{
-    m_runFolder.clear();
-    if (m_runFolderLock >= 0)
-        ::close(std::exchange(m_runFolderLock, -1));
-}
-
 QString KRDocumentInteractionManager::makeCopyPath(const QString &fileName)
 {
     const QString name = QFileInfo(fileName).fileName();
     // The folder the copies go under is not made here: where it is missing, nothing is copied.
     if (name.isEmpty() || !QFileInfo(folder()).isDir())
         return {};
-    if (!QFileInfo(copiesFolder()).isDir() && !QDir(folder()).mkdir(CopiesFolderName))
-        return {};
-    const QString run = runFolder();
+    const QString run = m_runFolder.path(copiesFolder());
     if (run.isEmpty())
         return {};
     QByteArray folderTemplate = QFile::encodeName(run + QStringLiteral("/XXXXXX"));
@@ -135,29 +99,13 @@ QString KRDocumentInteractionManager::makeCopyPath(const QString &fileName)
 void KRDocumentInteractionManager::removeCopies()
 {
     // Only this run's: another run's copies (a screenshot run beside the running one) stay.
-    if (!m_runFolder.isEmpty())
-        QDir(m_runFolder).removeRecursively();
-    releaseRunFolder();
+    m_runFolder.remove();
     QDir().rmdir(copiesFolder());
 }
 
 void KRDocumentInteractionManager::removeEarlierCopies()
 {
-    platform::Dispatch::asyncBackground([copies = copiesFolder()] {
-        const QStringList runs
-            = QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-        for (const QString &run : runs) {
-            const QString path = copies + QLatin1Char('/') + run;
-            const int lock
-                = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (lock < 0)
-                continue;
-            // A running process holds its folder locked; the lock of one that ended went with it.
-            if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
-                QDir(path).removeRecursively();
-            ::close(lock);
-        }
-    });
+    platform::Dispatch::asyncBackground([copies = copiesFolder()] { KRRunFolder::removeEndedRuns(copies); });
 }
 
 void KRDocumentInteractionManager::handleDocument(const QUrl &url)

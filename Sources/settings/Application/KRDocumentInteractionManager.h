@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/GBDelegateMultiplexer.h"
+#include "foundation/KRRunFolder.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -67,16 +68,11 @@ private:
     KRDocumentInteractionManager() = default;
 
     void handOnWaitingDocuments();
-    // This run's folder in the hand-over folder, made and locked on first use; empty when none
-    // could be made.
-    QString runFolder();
-    void releaseRunFolder();
 
     GBDelegateMultiplexer<KRDocumentInteractionManagerDelegate> m_delegatesHolder;
     QString m_folder;
     QStringList m_waitingPaths;
-    QString m_runFolder;
-    // Open, and locked, as long as the run's folder is in use.
-    int m_runFolderLock = -1;
+    // This run's folder in the hand-over folder.
+    KRRunFolder m_runFolder;
     int m_copying = 0;
 };

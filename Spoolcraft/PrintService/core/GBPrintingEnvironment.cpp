@@ -4,14 +4,14 @@
 #include "KRFavoritesPrinterManager.h"
 #include "KRPrintJobQueue.h"
 #include "KRPrintServicesBrowsingManager.h"
+#include "KRPrinterSearchCriteriaManager.h"
 
 #include "foundation/MPBackgroundTaskManager.h"
 #include "foundation/StringExtension.h"
 #include "platform/Application.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/StandardPaths.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -54,6 +54,7 @@ GBPrintingEnvironment::~GBPrintingEnvironment()
 {
     if (m_delayedStop)
         platform::Scheduler::current().cancel(m_delayedStop);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_backgroundTaskManager)
         m_backgroundTaskManager->removeBackgroundTask(this);
     m_printersManager.removeDelegate(this);
@@ -121,7 +122,17 @@ void GBPrintingEnvironment::backgroundTaskWillTerminate()
 {
     if (m_currentPrinter)
         m_currentPrinter->cancelJob();
-    cleanupResources();
+    // A rendering may write into the folder until the termination notice, which follows, has
+    // ended it: the folder goes once every observer of the notice has been told (one added now is
+    // told last).
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this, KRPrinterSearchCriteriaManager::WillTerminateNotification);
+    center.addObserver(
+        this, KRPrinterSearchCriteriaManager::WillTerminateNotification, [this](const platform::Notification &) {
+            platform::NotificationCenter::defaultCenter().removeObserver(
+                this, KRPrinterSearchCriteriaManager::WillTerminateNotification);
+            cleanupResources();
+        });
 }
 
 // Device sleep
@@ -201,15 +212,17 @@ void GBPrintingEnvironment::printerJobDidComplete(GBPrinter *, GBPrintJob *)
 
 // Temporary files
 
+QString GBPrintingEnvironment::sharedTemporaryFolderPath()
+{
+    return platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + TemporaryFolderName;
+}
+
 QString GBPrintingEnvironment::temporaryFolderPath()
 {
-    if (!m_temporaryFolderPath.isNull())
-        return m_temporaryFolderPath;
-    const QString path = platform::StandardPaths::temporaryDirectory() + QLatin1Char('/') + TemporaryFolderName;
-    if (!QFileInfo::exists(path) && !platform::StandardPaths::makePrivateDirectory(path))
+    const QString shared = sharedTemporaryFolderPath();
+    if (!platform::StandardPaths::makePrivateDirectory(shared))
         return {};
-    m_temporaryFolderPath = path;
-    return m_temporaryFolderPath;
+    return m_temporaryFolder.path(shared);
 }
 
 QUrl GBPrintingEnvironment::uniqueTemporaryURLForSuggestedFileName(const QString &suggestedName)
@@ -234,8 +247,12 @@ QUrl GBPrintingEnvironment::temporaryURLForSuggestedFileName(const QString &name
 
 void GBPrintingEnvironment::removeTemporaryFiles()
 {
-    if (m_temporaryFolderPath.isNull())
-        return;
-    QDir(m_temporaryFolderPath).removeRecursively();
-    m_temporaryFolderPath.clear();
+    m_temporaryFolder.remove();
+}
+
+void GBPrintingEnvironment::removeTemporaryFilesOfEndedRuns()
+{
+    platform::Dispatch::asyncBackground([shared = sharedTemporaryFolderPath()] {
+        KRRunFolder::removeEndedRuns(shared, KRRunFolder::Leftovers::FoldersAndFiles);
+    });
 }

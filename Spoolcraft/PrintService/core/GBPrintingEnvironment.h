@@ -2,6 +2,7 @@
 
 #include "GBPrintersManager.h"
 
+#include "foundation/KRRunFolder.h"
 #include "foundation/MPBackgroundTask.h"
 #include "platform/Scheduler.h"
 
@@ -12,8 +13,8 @@ class MPBackgroundTaskManager;
 
 // The application's printing environment: starts and stops discovery as a whole, keeps the device
 // awake while the current printer prints, keeps discovery running in the background while jobs
-// are queued, hands job warnings and errors to the background task manager, and owns the
-// temporary folder "Printing". Main thread only.
+// are queued, hands job warnings and errors to the background task manager, and owns this run's
+// temporary folder in "Printing". Main thread only.
 class GBPrintingEnvironment : public GBPrinterDelegate, public GBPrintersManagerDelegate, public MPBackgroundTask
 {
 public:
@@ -50,14 +51,22 @@ public:
     void setSavedAlertMessage(const QString &message) { m_savedAlertMessage = message; }
 
     // Temporary files.
-    // Null when the folder cannot be made; made again at the next request.
+    // This run's own folder in "Printing" of the private temporary folder, so that another run's
+    // start or quit never takes its files. Made on first request; null when it cannot be made,
+    // and tried again at the next request.
     QString temporaryFolderPath();
     // A new empty file "tmp_" + eight random characters + the name; invalid when none was made.
     QUrl uniqueTemporaryURLForSuggestedFileName(const QString &suggestedName);
     QUrl uniqueTemporaryFileURL() { return uniqueTemporaryURLForSuggestedFileName(QString()); }
     // The name in the folder; nothing is made. Invalid for a name that is not a plain file name.
     QUrl temporaryURLForSuggestedFileName(const QString &name);
+    // Removes this run's folder with everything in it (and "Printing" when that is left empty);
+    // makes nothing.
     void removeTemporaryFiles();
+    // Removes, on a background thread, what runs that ended without their clean-up (crashed,
+    // killed) left in "Printing": folders no running process holds, and the files an earlier
+    // version kept there directly. For a run that starts.
+    static void removeTemporaryFilesOfEndedRuns();
 
     // Printers manager and printer.
     void printersManagerCurrentPrinterDidChange(
@@ -76,8 +85,9 @@ public:
 private:
     bool queueHasJobs() const;
     void stopBrowsingUnlessJobsWait();
+    static QString sharedTemporaryFolderPath();
 
-    QString m_temporaryFolderPath;
+    KRRunFolder m_temporaryFolder;
     MPBackgroundTaskDelegate *m_backgroundTaskDelegate = nullptr;
     bool m_shouldRestartPrintersManager = false;
     GBPrinter::Ptr m_currentPrinter;

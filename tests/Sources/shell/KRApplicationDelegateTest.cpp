@@ -9,6 +9,7 @@
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Device.h"
 #include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +43,20 @@ struct DelegateLifecycleTask : MPBackgroundTask
     void backgroundTaskWillEnterForeground() override { heard << "foreground"; }
     void backgroundTaskWillTerminate() override { heard << "terminate"; }
     void backgroundTaskDidBecomeActive() override { heard << "active"; }
+};
+
+// Whether a file existed when the termination notice came: it stands for the renderings, which
+// the notice ends.
+struct TerminationNoticeWitness
+{
+    explicit TerminationNoticeWitness(const QString &file)
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(this,
+            KRPrinterSearchCriteriaManager::WillTerminateNotification,
+            [this, file](const platform::Notification &) { fileAtNotice = QFileInfo::exists(file); });
+    }
+    ~TerminationNoticeWitness() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    std::optional<bool> fileAtNotice;
 };
 
 // A task that hears the shared background task manager for as long as it lives, even when a
@@ -87,6 +103,28 @@ protected:
         QStringList lines = analytics.lines();
         lines.removeIf([](const QString &line) { return line.startsWith(QLatin1String("var 1=")); });
         return lines;
+    }
+
+    // Quits, after a minimize (and a restore unless it stays minimized), with a spool in the printing
+    // folder: the spool is still there when the termination notice comes, and gone after the quit.
+    void quitWithASpool(bool staysMinimized)
+    {
+        GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
+        const QUrl spool = environment.uniqueTemporaryURLForSuggestedFileName(QStringLiteral("letter_Spool.pdf"));
+        ASSERT_TRUE(spool.isLocalFile());
+        const QString folder = environment.temporaryFolderPath();
+        const TerminationNoticeWitness renderings(spool.toLocalFile());
+        KRApplicationDelegate delegate(&application);
+        delegate.applicationDidFinishLaunchingWithOptions();
+        DesktopSession desktop(&application);
+        ASSERT_TRUE(desktop.minimize());
+        if (!staysMinimized) {
+            ASSERT_TRUE(desktop.restore());
+        }
+        ASSERT_EQ(MPBackgroundTaskManager::sharedManager()->isInBackground(), staysMinimized);
+        application.handleAboutToQuit();
+        EXPECT_EQ(renderings.fileAtNotice, std::optional(true));
+        EXPECT_FALSE(QFileInfo::exists(folder));
     }
 
     testsupport::FakeApplication application;
@@ -206,21 +244,17 @@ TEST_F(KRApplicationDelegateTest, QuittingWhileMinimizedWithWorkQueuedEndsTheBac
     EXPECT_FALSE(platform::Dispatch::isRunningWork());
 }
 
-// The printing folder (spools, copies of what was printed) goes at a quit in the foreground too.
-TEST_F(KRApplicationDelegateTest, QuittingInTheForegroundRemovesThePrintingFolder)
+// The printing folder (spools, copies of what was printed) goes at a quit in the foreground too,
+// and, in the foreground as from the background, only once the termination notice has ended the
+// renderings, which may write into it until then.
+TEST_F(KRApplicationDelegateTest, QuittingRemovesThePrintingFolderOnceTheTerminationNoticeIsServed)
 {
-    GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
-    const QUrl spool = environment.uniqueTemporaryURLForSuggestedFileName(QStringLiteral("letter_Spool.pdf"));
-    ASSERT_TRUE(spool.isLocalFile());
-    const QString folder = environment.temporaryFolderPath();
-    ASSERT_TRUE(QFileInfo::exists(spool.toLocalFile()));
-    KRApplicationDelegate delegate(&application);
-    delegate.applicationDidFinishLaunchingWithOptions();
-    DesktopSession desktop(&application);
-    ASSERT_TRUE(desktop.minimize());
-    ASSERT_TRUE(desktop.restore());
-    application.handleAboutToQuit();
-    EXPECT_FALSE(QFileInfo::exists(folder));
+    quitWithASpool(false);
+}
+
+TEST_F(KRApplicationDelegateTest, QuittingWhileMinimizedRemovesThePrintingFolderOnceTheTerminationNoticeIsServed)
+{
+    quitWithASpool(true);
 }
 
 TEST_F(KRApplicationDelegateTest, QuittingRemovesThePrinterSearchCache)

@@ -3,6 +3,7 @@
 #include "documents/DocumentInfos/KRMemoryDocumentInfo.h"
 #include "documents/Processors/KRTextToPDFDocumentProcessor.h"
 
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/OperationQueue.h"
 #include "platform/StandardPaths.h"
@@ -109,6 +110,9 @@ TEST(KRTextToPDFDocumentProcessorTest, LongTextContinuesAcrossPagesWithoutLosing
     const QString pdf = output->file()->path();
     EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith("tmp_"));
     EXPECT_TRUE(pdf.endsWith("notes.txt_Spool.pdf"));
+    // In this run's own printing folder, which goes with the run and no other run takes.
+    EXPECT_EQ(QFileInfo(pdf).path(), GBPrintingEnvironment::environment().temporaryFolderPath());
+    EXPECT_EQ(QFileInfo(QFileInfo(pdf).path()).path(), platform::StandardPaths::temporaryDirectory() + "/Printing");
     EXPECT_EQ(
         output->propertyForKey("TextBox").toRectF(), KRDocumentProcessorBase::printableAreaForPrintInfo(*info, 0));
 

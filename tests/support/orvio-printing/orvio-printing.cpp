@@ -3,9 +3,12 @@
 // the print is under way: with the printer's paper not the one asked for, the job waits for the
 // person's answer. With --print-anyway the job is told to go on at that question, as the person
 // answers it, and renders; --photo-size makes the photo that many pixels of noise, which is slow to
-// render and large to send.
+// render and large to send. With --text FILE a text file is also spooled for print as a print of it
+// is (a PDF made in the run's printing folder), and the spool's path said on the error output; the
+// spool is kept while the run lasts.
 //
 //   orvio-printing --data-port PORT --snmp-port PORT --ndx-port PORT [--photo-size WxH] [--print-anyway]
+//                  [--text FILE]
 #include "GBPrintInfo.h"
 #include "GBPrintJobState.h"
 #include "GBPrintableContent.h"
@@ -17,6 +20,9 @@
 #include "Sources/shell/KRApplicationMain.h"
 #include "Sources/shell/ProgramRun.h"
 #include "TRAKIPPrintService.h"
+#include "documents/DocumentInfos/KRFileDocumentInfo.h"
+#include "documents/Processors/KRDocumentProcessor.h"
+#include "documents/Processors/KRPrintProcessorsContext.h"
 #include "foundation/KRIPAddress.h"
 #include "platform/Application.h"
 
@@ -94,6 +100,50 @@ private:
     GBPrintService::JobPtr m_job;
 };
 
+// Spools a text file for print and says where the spool is.
+class SpoolText : public KRDocumentProcessorDelegate
+{
+public:
+    bool start(const QString &path)
+    {
+        auto input = std::make_shared<KRFileDocumentInfo>();
+        input->setFile(KRFile::fileWithPath(path));
+        auto wanted = std::make_shared<KRFileDocumentInfo>();
+        wanted->setMIMEType(QStringLiteral("application/pdf"));
+        // Laid out on Letter.
+        auto info = std::make_shared<GBPrintInfo>();
+        for (const GBPaper &paper : info->availablePapers())
+            if (paper.name() == QLatin1String("na-letter"))
+                info->setPaper(paper, false);
+        auto context = std::make_shared<KRPrintProcessorsContext>();
+        context->setPrintInfo(info);
+        m_processor = KRDocumentProcessor::documentProcessorForInputDocumentInfo(input, wanted, context);
+        if (!m_processor)
+            return false;
+        m_processor->setDelegate(this);
+        m_processor->startDocumentProcessing();
+        return true;
+    }
+    void documentProcessorDidFinishProcessing(KRDocumentProcessor *processor, const platform::ErrorPtr &error) override
+    {
+        const auto output = processor->outputDocumentInfo();
+        const auto file = output ? output->file() : nullptr;
+        if (error || !file)
+            std::fprintf(stderr, "orvio-printing: the text was not spooled: %s\n",
+                qPrintable(error ? error->localizedDescription() : QStringLiteral("no file")));
+        else
+            std::fprintf(stderr, "orvio-printing: spooled %s\n", qPrintable(file->path()));
+    }
+    void stop()
+    {
+        if (m_processor)
+            m_processor->setDelegate(nullptr);
+    }
+
+private:
+    KRDocumentProcessorPtr m_processor;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -113,7 +163,9 @@ int main(int argc, char *argv[])
         QStringLiteral("photo-size"), QStringLiteral("A photo of noise of this size."), QStringLiteral("WxH"));
     const QCommandLineOption printAnyway(
         QStringLiteral("print-anyway"), QStringLiteral("Go on at the job's question."));
-    parser.addOptions({ dataPort, snmpPort, ndxPort, photoSize, printAnyway });
+    const QCommandLineOption text(
+        QStringLiteral("text"), QStringLiteral("A text file to spool for print."), QStringLiteral("file"));
+    parser.addOptions({ dataPort, snmpPort, ndxPort, photoSize, printAnyway, text });
     const auto port = [&](const QCommandLineOption &option) {
         const uint value = parser.value(option).toUInt();
         return quint16(value <= 65535 ? value : 0);
@@ -134,6 +186,11 @@ int main(int argc, char *argv[])
     KRApplicationMain application;
     application.launch();
 
+    SpoolText spooling;
+    if (parser.isSet(text) && !spooling.start(parser.value(text))) {
+        std::fprintf(stderr, "orvio-printing: no way to spool %s\n", qPrintable(parser.value(text)));
+        return 2;
+    }
     const auto service = TRAKIPPrintService::create(
         { KRIPAddress::addressWithString(QStringLiteral("127.0.0.1"), port(dataPort)) }, true);
     PrintWhenResolved printing;
@@ -154,5 +211,6 @@ int main(int argc, char *argv[])
     const int status = app.exec();
     service->removeDelegate(&printing);
     printing.stop();
+    spooling.stop();
     return status;
 }

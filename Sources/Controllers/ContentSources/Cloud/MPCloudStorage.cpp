@@ -162,14 +162,12 @@ KRCloudStorageBackgroundMetadataLoader *MPCloudStorage::backgroundMetadataLoader
 
 QString MPCloudStorage::tempStorageRootPath()
 {
-    if (!m_tempStorageRootPath.isNull())
-        return m_tempStorageRootPath;
+    // Asked each time, not kept: once removed, the folder is made again under another name, and
+    // a path kept into the removed one would be made again as a folder no run holds.
     const QString temporaryFolder = GBPrintingEnvironment::environment().temporaryFolderPath();
     if (temporaryFolder.isNull())
         return {};
-    m_tempStorageRootPath
-        = temporaryFolder + QLatin1Char('/') + safeStoragePathComponent(TempFolderFormat.arg(storageName()));
-    return m_tempStorageRootPath;
+    return temporaryFolder + QLatin1Char('/') + safeStoragePathComponent(TempFolderFormat.arg(storageName()));
 }
 
 QString MPCloudStorage::pathForTempRepresentationOfCloudDocument(const MPCloudStorageItem &item)

@@ -177,7 +177,6 @@ private:
     bool m_currentlyDownloadedItemInProgress = false;
     bool m_loadingChanges = false;
     MPModalOperationIssuer *m_configureIssuer = nullptr;
-    QString m_tempStorageRootPath;
     GBDelegateMultiplexer<MPCloudStorageDelegate> m_delegatesHolder;
     std::unique_ptr<KRCloudStorageBackgroundMetadataLoader> m_backgroundMetadataLoader;
     QList<MPCloudStorageFolderPtr> m_itemsToUpdate;

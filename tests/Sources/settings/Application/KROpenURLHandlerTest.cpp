@@ -524,15 +524,12 @@ TEST(OrvioProgramTest, SecondStartHandsADocumentToTheRunningProgram)
     EXPECT_EQ(copiesMade().size(), 1);
     EXPECT_EQ(running.state(), QProcess::Running) << running.readAll().toStdString();
 
-    // A quit with the window in front: the copies of what was handed over and the printing folder
-    // (spools of what was shown or printed) are gone with the run; the user's file stays.
-    const QString printing = copies + "/Printing";
-    ASSERT_TRUE(testsupport::writeFile(printing + "/tmp_leftSpool.pdf", minimalPdf()));
+    // A quit with the window in front: the copies of what was handed over are gone with the run;
+    // the user's file stays.
     ::kill(pid_t(running.processId()), SIGTERM);
     ASSERT_TRUE(running.waitForFinished(60000));
     EXPECT_EQ(running.exitCode(), 0) << running.readAll().toStdString();
     EXPECT_FALSE(QFileInfo::exists(handedOver));
-    EXPECT_FALSE(QFileInfo::exists(printing));
     EXPECT_TRUE(QFileInfo::exists(documents + "/report.pdf"));
 }
 

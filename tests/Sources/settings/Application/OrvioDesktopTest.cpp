@@ -187,6 +187,29 @@ bool startPrinting(QProcess &running, const TemporaryHome &home, testsupport::Fa
     return running.waitForStarted();
 }
 
+// What the run says on its merged output, gathered across reads.
+struct RunOutput
+{
+    explicit RunOutput(QProcess &process)
+        : run(process)
+    { }
+    QProcess &run;
+    QByteArray said;
+    std::string text()
+    {
+        said += run.readAll();
+        return said.toStdString();
+    }
+    // The path after "orvio-printing: spooled " once the run has said it; empty until then.
+    QString spoolPath()
+    {
+        text();
+        const qsizetype at = said.indexOf("orvio-printing: spooled ");
+        const qsizetype end = at < 0 ? -1 : said.indexOf('\n', at);
+        return end < 0 ? QString() : QString::fromLocal8Bit(said.mid(at + 24, end - at - 24));
+    }
+};
+
 } // namespace
 
 // `cmake --install` on a prefix of its own: the programs and the libraries they run on, the
@@ -340,10 +363,10 @@ TEST(OrvioProgramTest, TheRunningInstanceRemovesTheCopiesEarlierRunsLeft)
     ::close(otherRun);
 }
 
-// Quitting while in the background with files left behind (a document handed over, a spool of the
-// printing folder): the screen is locked (the desktop's signal on the session bus puts the window
-// out of sight as minimising does), then SIGTERM. The run ends as a quit in the foreground does,
-// and what was handed over and spooled is gone with it.
+// Quitting while in the background with files left behind (a document handed over): the screen is
+// locked (the desktop's signal on the session bus puts the window out of sight as minimising does),
+// then SIGTERM. The run ends as a quit in the foreground does, and what was handed over is gone
+// with it.
 TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCopies)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
@@ -359,7 +382,6 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
     ASSERT_TRUE(testsupport::writeFile(document, intenttest::minimalPdf()));
     const QString privateFolder = home.path + "/r/orvio/tmp";
     const QString handedOver = privateFolder + "/" + KRDocumentInteractionManager::CopiesFolderName;
-    const QString printing = privateFolder + "/Printing";
 
     QProcess running;
     ASSERT_TRUE(home.startRunning(running, program)) << running.readAll().toStdString();
@@ -367,7 +389,6 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
     EXPECT_TRUE(handed.ok) << handed.err.toStdString();
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return QDirIterator(handedOver, QDir::Files, QDirIterator::Subdirectories).hasNext(); }, 30000));
-    ASSERT_TRUE(testsupport::writeFile(printing + "/tmp_spool.pdf", intenttest::minimalPdf()));
 
     ScreenSaver screenSaver(sessionBus.address(), QStringLiteral("screen-saver"));
     ASSERT_TRUE(screenSaver.lock());
@@ -382,14 +403,13 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
     EXPECT_EQ(running.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(running.exitCode(), 0) << output;
     EXPECT_FALSE(QFileInfo::exists(handedOver)) << output;
-    EXPECT_FALSE(QFileInfo::exists(printing)) << output;
     EXPECT_TRUE(QFileInfo::exists(document));
 }
 
 // The same quit with a print under way: a photo printing on a printer that is not the chosen one
 // (the quit cancels only the chosen printer's job) waits for the person to answer that the paper
-// loaded differs, so the print queue keeps the stay in the background open. SIGTERM ends the run at
-// once, and leaves no copies.
+// loaded differs, so the print queue keeps the stay in the background open, and a text is spooled.
+// SIGTERM ends the run at once, and leaves no copies and no spool.
 TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
 {
     ASSERT_TRUE(QFileInfo(printingProgram()).isExecutable()) << "no orvio-printing beside the tests";
@@ -404,17 +424,18 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
     const QString settings = settingsPastTheWelcome(home);
     ASSERT_FALSE(settings.isEmpty());
     const QString privateFolder = home.path + "/r/orvio/tmp";
+    const QString notes = home.path + "/Documents/notes.txt";
+    ASSERT_TRUE(testsupport::writeFile(notes, "Milk, bread and tea.\n"));
 
     QProcess running;
-    ASSERT_TRUE(startPrinting(running, home, printer));
-    QByteArray output;
-    const auto said = [&] {
-        output += running.readAll();
-        return output.toStdString();
-    };
+    ASSERT_TRUE(startPrinting(running, home, printer, { "--text", notes }));
+    RunOutput output(running);
+    const auto said = [&] { return output.text(); };
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return QByteArray::fromStdString(said()).contains("the job asks: Paper Mismatch"); }, 60000))
         << said();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !output.spoolPath().isEmpty(); }, 60000)) << said();
+    ASSERT_TRUE(QFileInfo::exists(output.spoolPath()));
 
     ScreenSaver screenSaver(sessionBus.address(), QStringLiteral("screen-saver-print"));
     ASSERT_TRUE(screenSaver.lock());
@@ -482,3 +503,65 @@ TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
         EXPECT_LT(took, 5000) << said();
     }
 }
+
+// Each run spools into a folder of its own in the printing folder, held while it runs. A run killed
+// with a spool leaves its folder; the next start removes it, with what an earlier version left in
+// the printing folder itself. A screenshot taken while the application runs is a run of its own,
+// whose start and quit leave the running application's spool alone; the application's own quit
+// removes it (and the printing folder, then empty).
+TEST(OrvioProgramTest, EachRunKeepsItsPrintingFolderUntilItsOwnQuit)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio beside the tests";
+    ASSERT_TRUE(QFileInfo(printingProgram()).isExecutable()) << "no orvio-printing beside the tests";
+    testsupport::PrivateMessageBus sessionBus;
+    if (const QString why = printingUnavailable(sessionBus); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    testsupport::FakeNetworkPrinter printer;
+    ASSERT_TRUE(printer.start()) << printer.errorString().toStdString();
+    TemporaryHome home;
+    home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
+    const QString notes = home.path + "/Documents/notes.txt";
+    ASSERT_TRUE(testsupport::writeFile(notes, "Milk, bread and tea.\n"));
+    const QString printing = home.path + "/r/orvio/tmp/Printing";
+
+    QProcess killed;
+    ASSERT_TRUE(startPrinting(killed, home, printer, { "--text", notes }));
+    RunOutput killedSaid(killed);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !killedSaid.spoolPath().isEmpty(); }, 60000)) << killedSaid.text();
+    const QString killedSpool = killedSaid.spoolPath();
+    EXPECT_EQ(QFileInfo(QFileInfo(killedSpool).path()).path().toStdString(), printing.toStdString());
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(60000));
+    ASSERT_TRUE(QFileInfo::exists(killedSpool));
+    const QString earlierVersion = printing + "/tmp_Ab12Cd34report.pdf_Spool.pdf";
+    ASSERT_TRUE(testsupport::writeFile(earlierVersion, intenttest::minimalPdf()));
+
+    QProcess running;
+    ASSERT_TRUE(startPrinting(running, home, printer, { "--text", notes }));
+    RunOutput said(running);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !said.spoolPath().isEmpty(); }, 60000)) << said.text();
+    const QString spool = said.spoolPath();
+    const QString runFolder = QFileInfo(spool).path();
+    EXPECT_EQ(QFileInfo(runFolder).path().toStdString(), printing.toStdString());
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return !QFileInfo::exists(QFileInfo(killedSpool).path()) && !QFileInfo::exists(earlierVersion); }, 30000))
+        << said.text();
+
+    const auto screenshot = home.run(program, { "--screenshot", home.path + "/shot.png" });
+    EXPECT_TRUE(screenshot.ok) << screenshot.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(spool)) << said.text();
+    // Nothing else: the screenshot's quit removed the folder it made, if any.
+    EXPECT_EQ(QDir(printing)
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                  .join(' ')
+                  .toStdString(),
+        QFileInfo(runFolder).fileName().toStdString());
+    ASSERT_EQ(running.state(), QProcess::Running) << said.text();
+
+    ASSERT_GE(terminate(running), 0) << said.text();
+    EXPECT_EQ(running.exitCode(), 0) << said.text();
+    EXPECT_FALSE(QFileInfo::exists(runFolder)) << said.text();
+    EXPECT_FALSE(QFileInfo::exists(printing)) << said.text();
+}
+

@@ -1,6 +1,7 @@
 #include "GBPrintingEnvironment.h"
 #include "GBPrintJobState.h"
 #include "KRFavoritesPrinterManager.h"
+#include "KRPrinterSearchCriteriaManager.h"
 #include "PrintersListFakes.h"
 
 #include "FakeApplication.h"
@@ -9,6 +10,8 @@
 #include "TestSupport.h"
 
 #include "foundation/MPBackgroundTaskManager.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/StandardPaths.h"
 #include "platform/UserDefaults.h"
 
@@ -18,7 +21,43 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
+
+QString sharedPrintingFolder()
+{
+    return platform::StandardPaths::temporaryDirectory() + "/" + GBPrintingEnvironment::TemporaryFolderName;
+}
+
+// Whether another process could take the folder for its own: its run holds no lock on it.
+bool isHeldByARun(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+    ::close(descriptor);
+    return locked;
+}
+
+// Whether a file existed when the termination notice came: it stands for the renderings, which
+// the notice ends and which may write into the printing folder until then.
+struct TerminationNoticeWitness
+{
+    explicit TerminationNoticeWitness(const QString &file)
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(this,
+            KRPrinterSearchCriteriaManager::WillTerminateNotification,
+            [this, file](const platform::Notification &) { fileAtNotice = QFileInfo::exists(file); });
+    }
+    ~TerminationNoticeWitness() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    std::optional<bool> fileAtNotice;
+};
 
 struct TaskRecorder : MPBackgroundTaskDelegate
 {
@@ -135,11 +174,13 @@ TEST_F(EnvironmentTest, TheDeviceStaysAwakeWhileJobsAreQueued)
     EXPECT_EQ(recorder.events, QStringList { "finished" });
 }
 
-TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivatePrintingFolderUntilTermination)
+TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivateFolderOfTheRunUntilTermination)
 {
     const QString folder = environment.temporaryFolderPath();
-    EXPECT_EQ(folder, platform::StandardPaths::temporaryDirectory() + "/Printing");
-    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(QFileInfo(folder).path(), sharedPrintingFolder());
+    EXPECT_TRUE(isHeldByARun(folder));
+    for (const QString &path : { folder, sharedPrintingFolder() })
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
     const QUrl plain = environment.uniqueTemporaryFileURL();
     EXPECT_TRUE(QFileInfo(plain.toLocalFile()).fileName().contains(QRegularExpression("^tmp_.{8}$")));
@@ -147,6 +188,7 @@ TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivatePrintingFolderUntilTerminati
     const QUrl b = environment.uniqueTemporaryURLForSuggestedFileName("notes_Spool.pdf");
     EXPECT_NE(a, b);
     for (const QUrl &url : { a, b }) {
+        EXPECT_EQ(QFileInfo(url.toLocalFile()).path(), folder);
         EXPECT_TRUE(
             QFileInfo(url.toLocalFile()).fileName().contains(QRegularExpression("^tmp_.{8}notes_Spool\\.pdf$")));
         EXPECT_EQ(QFileInfo(url.toLocalFile()).size(), 0);
@@ -154,6 +196,7 @@ TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivatePrintingFolderUntilTerminati
 
     const QUrl named = environment.temporaryURLForSuggestedFileName("page.png");
     EXPECT_EQ(named, environment.temporaryURLForSuggestedFileName("page.png"));
+    EXPECT_EQ(QFileInfo(named.toLocalFile()).path(), folder);
     EXPECT_FALSE(QFileInfo::exists(named.toLocalFile()));
     // A name from outside never leads out of the folder.
     EXPECT_EQ(
@@ -162,13 +205,81 @@ TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivatePrintingFolderUntilTerminati
     EXPECT_EQ(
         QFileInfo(environment.uniqueTemporaryURLForSuggestedFileName("../x.pdf").toLocalFile()).absolutePath(), folder);
 
-    // Termination withdraws the current printer's job and removes the folder.
+    // Termination withdraws the current printer's job at once; the folder goes only once the
+    // termination notice that follows has been served.
     const auto printer = printers.registerPrintService(rasterService(QStringLiteral("P")));
     printers.setCurrentPrinter(printer);
+    const TerminationNoticeWitness renderings(a.toLocalFile());
     tasks.applicationWillTerminate(&application);
     EXPECT_EQ(queue.queue->withdrawn, QList<const GBPrinter *> { printer.get() });
+    EXPECT_TRUE(QFileInfo::exists(a.toLocalFile()));
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        KRPrinterSearchCriteriaManager::WillTerminateNotification, &application);
+    EXPECT_EQ(renderings.fileAtNotice, std::optional(true));
     EXPECT_FALSE(QFileInfo::exists(folder));
-    // The next request makes the folder again, empty.
-    ASSERT_EQ(environment.temporaryFolderPath(), folder);
-    EXPECT_TRUE(QDir(folder).isEmpty());
+    // The next request makes a folder again, empty.
+    const QString again = environment.temporaryFolderPath();
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_EQ(QFileInfo(again).path(), sharedPrintingFolder());
+    EXPECT_TRUE(QDir(again).isEmpty());
+}
+
+// Two runs at once (the application, and a screenshot taken beside it): each spools into a folder
+// of its own, and the quit of one leaves the other's folder and files alone.
+TEST_F(EnvironmentTest, AnotherRunsQuitLeavesThisRunsFolder)
+{
+    GBPrintingEnvironment screenshot { printers, favorites, nullptr, [] { return false; } };
+    const QUrl spool = environment.uniqueTemporaryURLForSuggestedFileName("letter_Spool.pdf");
+    const QUrl other = screenshot.uniqueTemporaryURLForSuggestedFileName("letter_Spool.pdf");
+    ASSERT_TRUE(spool.isLocalFile());
+    ASSERT_TRUE(other.isLocalFile());
+    const QString folder = environment.temporaryFolderPath();
+    EXPECT_NE(screenshot.temporaryFolderPath(), folder);
+    EXPECT_EQ(QFileInfo(screenshot.temporaryFolderPath()).path(), sharedPrintingFolder());
+
+    screenshot.removeTemporaryFiles();
+    EXPECT_FALSE(QFileInfo::exists(other.toLocalFile()));
+    EXPECT_TRUE(QFileInfo::exists(spool.toLocalFile()));
+    EXPECT_EQ(environment.temporaryFolderPath(), folder);
+    EXPECT_TRUE(isHeldByARun(folder));
+
+    // The last run's quit takes "Printing" with its folder.
+    environment.removeTemporaryFiles();
+    EXPECT_FALSE(QFileInfo::exists(sharedPrintingFolder()));
+}
+
+// A start removes what runs that crashed or were killed left in "Printing": their folders, which
+// nobody holds, and the files an earlier version kept there directly (a link goes, not what it
+// leads to). The folders of runs still going stay, this run's among them.
+TEST_F(EnvironmentTest, AStartRemovesWhatEndedRunsLeftAndKeepsTheFoldersOfRunsStillGoing)
+{
+    const QUrl own = environment.uniqueTemporaryURLForSuggestedFileName("letter_Spool.pdf");
+    ASSERT_TRUE(own.isLocalFile());
+    const QString shared = sharedPrintingFolder();
+    const QString crashed = shared + "/aB3xYz/tmp_12345678notes.txt_Spool.pdf";
+    const QString killed = shared + "/Qw9rT2/Dropbox_TempCloudStorage/f1/photo.jpg";
+    const QString loose = shared + "/tmp_87654321report_Spool.pdf";
+    const QString earlierStorage = shared + "/Box_TempCloudStorage/f2/plan.pdf";
+    const QString running = shared + "/Zz8kLm/tmp_abcdefghother.pdf";
+    const QString outside = testsupport::freshFolder(QStringLiteral("kept")) + "/photo.jpg";
+    for (const QString &path : { crashed, killed, loose, earlierStorage, running, outside })
+        ASSERT_TRUE(testsupport::writeFile(path, "spool")) << path.toStdString();
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).path(), shared + "/link"));
+    const int otherRun = ::open(QFile::encodeName(shared + "/Zz8kLm").constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(otherRun, 0);
+    ASSERT_EQ(::flock(otherRun, LOCK_EX | LOCK_NB), 0);
+
+    GBPrintingEnvironment::removeTemporaryFilesOfEndedRuns();
+    platform::Dispatch::waitForQueues(60000);
+    ::close(otherRun);
+
+    QStringList left = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QStringList kept { QFileInfo(environment.temporaryFolderPath()).fileName(), "Zz8kLm" };
+    left.sort();
+    kept.sort();
+    EXPECT_EQ(left, kept);
+    EXPECT_TRUE(QFileInfo::exists(own.toLocalFile()));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    QDir(shared + "/Zz8kLm").removeRecursively();
 }

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "Sources/Controllers/ContentSources/Cloud/MPAccount.h"
+#include "Spoolcraft/PrintService/core/GBPrintingEnvironment.h"
 #include "platform/Bundle.h"
 #include "platform/Dispatch.h"
 #include "platform/Scheduler.h"
@@ -224,7 +225,8 @@ TEST_F(CloudStorageQueueTest, LocalCopiesStayInsideTheStorageFolderWhateverTheNa
     storage.item("up")->downloadItem();
     storage.item("wide")->downloadItem();
 
-    EXPECT_TRUE(storage.tempStorageRootPath().endsWith(QStringLiteral("/Printing/Fake_TempCloudStorage")));
+    EXPECT_EQ(storage.tempStorageRootPath(),
+        GBPrintingEnvironment::environment().temporaryFolderPath() + QStringLiteral("/Fake_TempCloudStorage"));
     QStringList seen;
     for (const char *ID : { "dots", "slash", "dot", "empty", "twin1", "twin2", "deep", "long", "inwide" }) {
         SCOPED_TRACE(ID);
@@ -248,6 +250,28 @@ TEST_F(CloudStorageQueueTest, LocalCopiesStayInsideTheStorageFolderWhateverTheNa
             EXPECT_EQ(QFileInfo(path).suffix(), QFileInfo(item->name()).suffix());
         }
     }
+}
+
+// Local copies go into the run's printing folder as it stands: once that was removed (at the run's
+// quit), a later download goes into the folder made again, which the run holds, not into one made
+// anew under the removed one's name, which a start's clean-up would take for an ended run's.
+TEST_F(CloudStorageQueueTest, LocalCopiesFollowThePrintingFolderWhenItIsMadeAgain)
+{
+    storage.autoComplete = true;
+    GBPrintingEnvironment &environment = GBPrintingEnvironment::environment();
+    const QString first = storage.tempStorageRootPath();
+    ASSERT_EQ(QFileInfo(first).path(), environment.temporaryFolderPath());
+    environment.removeTemporaryFiles();
+
+    storage.bodies.insert("a", "body of a");
+    storage.item("a")->downloadItem();
+    const auto file = std::dynamic_pointer_cast<MPCloudStorageFile>(storage.item("a"));
+    ASSERT_TRUE(file && file->downloadedFile());
+    const QString folder = environment.temporaryFolderPath();
+    EXPECT_TRUE(file->downloadedFile()->path().startsWith(folder + QLatin1Char('/')))
+        << file->downloadedFile()->path().toStdString();
+    EXPECT_EQ(testsupport::readFile(file->downloadedFile()->path()), "body of a");
+    EXPECT_FALSE(QFileInfo::exists(first));
 }
 
 namespace {
