@@ -1046,6 +1046,10 @@ int main(int argc, char **argv)
             fail(QStringLiteral("%1 is not a readable PDF").arg(path));
             return 1;
         }
+        // Each page keeps its own orientation, as the application prints documents: a wide page
+        // is turned onto the paper instead of shrunk to its width.
+        printInfo->setPrintOrientationMode(0);
+        printInfo->setPrintOrientation(2);
         printInfo->setDocumentPageCount(pdf->pageCount());
         document = pdf;
     } else if (kind == GBPrintableFileCheck::Kind::Photo) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the raster-print benchmark's inputs into a folder: a 10-page A4 PDF of vector shapes and
-text, two text manuals (24 Letter pages and 17 pages of an odd size: headings, body text, code in a
-fixed-width face, ruled tables and small print, as documentation ships), an A4-proportioned photo as
+text, three text manuals (24 Letter pages, 17 pages of an odd size and 20 A4 landscape pages:
+headings, body text, code in a fixed-width face, ruled tables and small print, as documentation
+ships), an A4-proportioned photo as
 PNG, and the same photo wrapped in a one-page PDF (for printers that take only PDF input).
 
 Usage: make-print-inputs.py FOLDER"""
@@ -62,7 +63,7 @@ WORDS = ("the printer reads each strip of the page as it comes and lays it down 
          "how a job is queued converted and sent").split()
 
 
-def manual_pdf(pages, width, height):
+def manual_pdf(pages, width, height, words_per_line=13, paragraph_lines=(5, 7)):
     """Pages of documentation: a heading, paragraphs, a code block, a ruled table, a footer."""
     # Objects: 1 catalog, 2 pages, 3-6 fonts, then a page and its compressed content per page.
     fonts = [b"Times-Roman", b"Helvetica-Bold", b"Courier", b"Times-Italic"]
@@ -83,8 +84,8 @@ def manual_pdf(pages, width, height):
         y -= 20
         k = i * 7
         for paragraph in range(4):
-            for line in range(7 if paragraph % 2 else 5):
-                words = [WORDS[(k + n) % len(WORDS)] for n in range(13)]
+            for line in range(paragraph_lines[paragraph % 2]):
+                words = [WORDS[(k + n) % len(WORDS)] for n in range(words_per_line)]
                 k += 5
                 ops.append("BT /F1 10 Tf %d %.1f Td (%s) Tj ET" % (left, y, " ".join(words)))
                 y -= 12.5
@@ -156,6 +157,8 @@ def main():
     (folder / "document.pdf").write_bytes(document_pdf())
     (folder / "manual-letter.pdf").write_bytes(manual_pdf(24, 612, 792))
     (folder / "manual-odd.pdf").write_bytes(manual_pdf(17, 609.7, 789.0))
+    # Slides and wide tables: A4 landscape pages, longer lines and shorter paragraphs.
+    (folder / "manual-landscape.pdf").write_bytes(manual_pdf(20, 842, 595, 28, (3, 5)))
     # 8 megapixels in A4 proportions, larger than the enhancement limit like most camera photos.
     width, height = 2480, 3508
     rows = photo_pixels(width, height)

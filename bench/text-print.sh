@@ -4,10 +4,14 @@
 # machine whose speed drifts moves both alike. For every input and processor set it prints the
 # median of each side's wall time, CPU time (user + system), peak resident memory and output
 # bytes (MiB), then the median of the pair-by-pair ratios ours/Ghostscript (below 1: ours is faster,
-# cheaper, leaner or smaller). Every PCLm written by orvio-print is checked with qpdf --check.
+# cheaper, leaner or smaller). Every PCLm written by orvio-print is checked with qpdf --check, and
+# its pages of a text document with check-printed-pages.py: they read upright and fill the sheet,
+# a landscape page turned onto it.
 #
 # Inputs: the manuals and the photo of make-print-inputs.py, and real text manuals that Debian
 # ships under /usr/share/doc when they are installed (Letter and odd sizes, fitted to A4 by both).
+# Landscape documents: the generated A4 landscape manual, and portrait manuals turned by their
+# /Rotate key (qpdf --rotate=+90), which both turn onto the portrait sheet.
 #
 # Usage: bench/text-print.sh [-n PAIRS] [-c CPUS]... [-o ORVIO_PRINT] [PDF ...]
 #   -n PAIRS   runs of each side per case (default 3)
@@ -36,11 +40,11 @@ if [ -z "$print" ]; then
   cmake --build "$build" --target orvio-print >/dev/null
   print="$build/bin/orvio-print"
 fi
-for tool in gs qpdf taskset /usr/bin/time; do
+for tool in gs qpdf pdftoppm pdfinfo taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 mkdir -p "$work"
-[ -f "$work/manual-letter.pdf" ] || python3 "$root/bench/make-print-inputs.py" "$work"
+[ -f "$work/manual-landscape.pdf" ] || python3 "$root/bench/make-print-inputs.py" "$work"
 
 # The text documents: given, or the generated manuals and the Debian manuals of 10 to 40 pages.
 documents=("$@")
@@ -55,6 +59,14 @@ if [ ${#documents[@]} -eq 0 ]; then
       *) cp -f "$shipped" "$work/$name" ;;
     esac
     documents+=("$work/$name")
+  done
+  # Landscape pages: wide ones, and portrait ones turned by their /Rotate key.
+  documents+=("$work/manual-landscape.pdf")
+  for portrait in "$work/manual-letter.pdf" "$work/libtasn1.pdf"; do
+    [ -f "$portrait" ] || continue
+    turned="$work/$(basename "$portrait" .pdf)-rotated.pdf"
+    [ -f "$turned" ] || qpdf --rotate=+90 "$portrait" "$turned"
+    documents+=("$turned")
   done
 fi
 
@@ -81,9 +93,10 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR
 gs_pclm=(gs -q -dSAFER -dBATCH -dNOPAUSE -r600 -sPAPERSIZE=a4 -dFIXEDMEDIA -dPDFFitPage -sDEVICE=pclm)
 failed=0
 
-# compare NAME CPUS INPUT_OURS INPUT_THEIRS: the pairs of one case and its table line.
+# compare NAME CPUS INPUT_OURS INPUT_THEIRS [text]: the pairs of one case and its table line; a
+# text document's pages are checked to read upright and fill the sheet.
 compare() {
-  local name=$1 cpus=$2 ours_in=$3 theirs_in=$4
+  local name=$1 cpus=$2 ours_in=$3 theirs_in=$4 kind=${5:-}
   local ours_out="$work/ours.pclm" theirs_out="$work/gs.pclm"
   local rows="$work/pairs.txt"
   : >"$rows"
@@ -102,6 +115,12 @@ compare() {
     printf '%-26s %-6s qpdf --check refused our PCLm (see %s)\n' "$name" "$cpus" "$work/qpdf.log"
     failed=1
   fi
+  if [ "$kind" = text ] \
+    && ! python3 "$root/bench/check-printed-pages.py" "$ours_out" "$ours_in" >"$work/pages.log" 2>&1; then
+    printf '%-26s %-6s our pages do not read upright and fill the sheet: %s\n' "$name" "$cpus" \
+      "$(head -1 "$work/pages.log")"
+    failed=1
+  fi
   local pages
   pages=$(awk '/^\/Count/ { print $2; exit }' "$ours_out")
   col() { awk -v c="$1" '{ print $c }' "$rows" | median; }
@@ -118,7 +137,7 @@ printf '%-26s %-6s %3s | %-30s | %-30s | %s\n' "input" "cpus" "pp" "ours: wall s
   "Ghostscript: wall, cpu, peak, out" "ours/Ghostscript: wall cpu peak bytes"
 for cpus in "${cpu_sets[@]}"; do
   for document in "${documents[@]}"; do
-    compare "$(basename "$document")" "$cpus" "$document" "$document"
+    compare "$(basename "$document")" "$cpus" "$document" "$document" text
   done
   compare "photo (PNG / PDF)" "$cpus" "$work/photo.png" "$work/photo.pdf"
 done

@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto printInfo = std::make_shared<GBPrintInfo>();
     printInfo->setPaper(GBPaper(QStringLiteral("custom"), QSizeF(144, 216), QRectF(0, 0, 144, 216)), false);
     printInfo->setContentMode(size > 0 && (data[size - 1] & 1) ? 0 : 1);
+    // Each page in its own orientation, as documents print: wide pages are turned.
+    printInfo->setPrintOrientation(2);
     TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
     const quint64 pages = document.pageCount();
     (void)document.pageMediaBox();

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -44,6 +46,43 @@ void makeSharedColourProfiles()
 
 // A piece of a page rasterised for one band never exceeds this many pixels.
 constexpr double MaximumPiecePixels = 64.0 * 1000 * 1000;
+
+// A page of the given size turned a quarter `degrees` clockwise (as a page's /Rotate turns it),
+// onto the positive axes.
+QTransform quarterTurn(int degrees, const QSizeF &size)
+{
+    const double w = size.width(), h = size.height();
+    switch (degrees) {
+    case 90:
+        return QTransform(0, 1, -1, 0, h, 0); // (x, y) -> (h - y, x)
+    case 180:
+        return QTransform(-1, 0, 0, -1, w, h);
+    case 270:
+        return QTransform(0, -1, 1, 0, 0, w); // (x, y) -> (y, w - x)
+    default:
+        return QTransform();
+    }
+}
+
+// A page laid out on a band as the PDF library draws it: turned by a quarter turn of its own,
+// then scaled and shifted without a further turn or mirror.
+struct PieceLayout
+{
+    int turn = 0; // degrees clockwise
+    QSizeF turnedSize; // points
+    QTransform scaleAndShift;
+};
+
+// The layout for page points to band pixels; none for a turn the library cannot draw.
+std::optional<PieceLayout> pieceLayout(const QTransform &pageToDevice, const QSizeF &pageSize)
+{
+    for (const int turn : { 0, 90, 180, 270 }) {
+        const QTransform rest = quarterTurn(turn, pageSize).inverted() * pageToDevice;
+        if (rest.type() <= QTransform::TxScale && rest.m11() > 0 && rest.m22() > 0)
+            return PieceLayout { turn, turn % 180 ? pageSize.transposed() : pageSize, rest };
+    }
+    return std::nullopt;
+}
 
 // Characters far off the band are left out before the rasteriser loads their glyphs only to
 // find them clipped: every band goes through all the text of its page.
@@ -137,11 +176,11 @@ public:
 
     bool isPackedRGB() const { return m_packedRGB; }
 
-    // The piece of the page at the given resolution, in the renderer's pixels; valid until the
-    // next call. Null when nothing of the asked size came out.
-    SplashBitmap *renderPiece(int pageIndex, double xDPI, double yDPI, int x, int y, int w, int h)
+    // The piece of the page turned `turn` degrees clockwise, at the given resolution, in the
+    // renderer's pixels; valid until the next call. Null when nothing of the asked size came out.
+    SplashBitmap *renderPiece(int pageIndex, double xDPI, double yDPI, int x, int y, int w, int h, int turn)
     {
-        m_document->displayPageSlice(m_output.get(), pageIndex + 1, xDPI, yDPI, 0, false, true, false, x, y, w, h);
+        m_document->displayPageSlice(m_output.get(), pageIndex + 1, xDPI, yDPI, turn, false, true, false, x, y, w, h);
         SplashBitmap *bitmap = m_output->getBitmap();
         if (!bitmap || bitmap->getWidth() != w || bitmap->getHeight() != h || !bitmap->getDataPtr())
             return nullptr;
@@ -149,9 +188,9 @@ public:
     }
 
     // The piece as the painter's 32-bit pixels.
-    QImage render(int pageIndex, double xDPI, double yDPI, int x, int y, int w, int h)
+    QImage render(int pageIndex, double xDPI, double yDPI, int x, int y, int w, int h, int turn)
     {
-        SplashBitmap *bitmap = renderPiece(pageIndex, xDPI, yDPI, x, y, w, h);
+        SplashBitmap *bitmap = renderPiece(pageIndex, xDPI, yDPI, x, y, w, h, turn);
         if (!bitmap)
             return {};
         return QImage(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(), bitmap->getRowSize(),
@@ -239,9 +278,14 @@ void TRAKPDFDocument::endConcurrentRendering()
 {
     std::lock_guard<std::mutex> lock(m_renderingMutex);
     m_concurrent = false;
-    // One stays for the bands rendered one at a time.
-    if (m_bandRenderers.size() > 1)
-        m_bandRenderers.resize(1);
+    // One of each kind stays for the bands rendered one at a time.
+    std::vector<std::unique_ptr<BandRenderer>> kept;
+    for (std::unique_ptr<BandRenderer> &renderer : m_bandRenderers) {
+        const bool packed = renderer->isPackedRGB();
+        if (std::none_of(kept.begin(), kept.end(), [&](const auto &one) { return one->isPackedRGB() == packed; }))
+            kept.push_back(std::move(renderer));
+    }
+    m_bandRenderers = std::move(kept);
 }
 
 std::unique_ptr<TRAKPDFDocument::BandRenderer> TRAKPDFDocument::takeBandRenderer(bool packedRGB)
@@ -259,13 +303,21 @@ std::unique_ptr<TRAKPDFDocument::BandRenderer> TRAKPDFDocument::takeBandRenderer
     // The main document opened first keeps the library's settings alive.
     if (!PDFDocument())
         return nullptr;
-    return BandRenderer::open(openedFileDescriptor(), packedRGB);
+    std::unique_ptr<BandRenderer> renderer = BandRenderer::open(openedFileDescriptor(), packedRGB);
+    if (renderer)
+        ++m_bandRenderersOpened;
+    return renderer;
 }
 
 void TRAKPDFDocument::returnBandRenderer(std::unique_ptr<BandRenderer> renderer)
 {
     std::lock_guard<std::mutex> lock(m_renderingMutex);
-    if (m_concurrent || m_bandRenderers.empty())
+    // One band at a time needs no more than one renderer of a kind, kept for the next band: a band
+    // the packed renderer cannot draw goes on to the painter's, and neither is opened again.
+    const bool packed = renderer->isPackedRGB();
+    if (m_concurrent
+        || std::none_of(m_bandRenderers.begin(), m_bandRenderers.end(),
+            [&](const std::unique_ptr<BandRenderer> &kept) { return kept->isPackedRGB() == packed; }))
         m_bandRenderers.push_back(std::move(renderer));
 }
 
@@ -298,11 +350,17 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
         m_renderingFailed = true;
         return;
     }
-    const QTransform m = renderingTransformForPageSize(size) * context->worldTransform();
+    const QTransform layout = renderingTransformForPageSize(size) * context->worldTransform();
     const QPaintDevice *device = context->device();
     const QRectF bounds(0, 0, device ? device->width() : 0, device ? device->height() : 0);
-    if (!m.isInvertible() || bounds.isEmpty())
+    if (!layout.isInvertible() || bounds.isEmpty())
         return;
+    // A quarter turn is left to the PDF library, as for bands drawn straight into rows, so that
+    // both draw a turned page alike; the painter turns only what the library cannot.
+    const std::optional<PieceLayout> turnedLayout = pieceLayout(layout, size);
+    const int turn = turnedLayout ? turnedLayout->turn : 0;
+    const QSizeF turned = turnedLayout ? turnedLayout->turnedSize : size;
+    const QTransform m = turnedLayout ? turnedLayout->scaleAndShift : layout;
 
     // The page's scale along each of its own axes; turns and mirrors included.
     const double sx = std::hypot(m.m11(), m.m12());
@@ -310,7 +368,7 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
     if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy))
         return;
     // The part of the page (in points) that lands on the band, in the page's scaled pixels.
-    const QRectF visible = m.inverted().mapRect(bounds).intersected(QRectF(QPointF(0, 0), size));
+    const QRectF visible = m.inverted().mapRect(bounds).intersected(QRectF(QPointF(0, 0), turned));
     if (visible.isEmpty())
         return;
     const int x = int(std::floor(visible.left() * sx));
@@ -321,13 +379,13 @@ void TRAKPDFDocument::renderPage(quint64 pageIndex, QPainter *context, unsigned 
     if (w <= 0 || h <= 0 || double(w) * double(h) > MaximumPiecePixels)
         return;
 
-    const QImage piece = renderer->render(int(pageIndex), 72.0 * sx, 72.0 * sy, x, y, w, h);
+    const QImage piece = renderer->render(int(pageIndex), 72.0 * sx, 72.0 * sy, x, y, w, h, turn);
     if (piece.isNull()) {
         m_renderingFailed = true;
         return;
     }
     context->save();
-    // Piece pixels -> page points -> device.
+    // Piece pixels -> (turned) page points -> device.
     const QTransform pieceToPage
         = QTransform::fromScale(1.0 / sx, 1.0 / sy) * QTransform::fromTranslate(x / sx, y / sy);
     context->setWorldTransform(pieceToPage * m);
@@ -356,17 +414,22 @@ TRAKDocument::BandRendering TRAKPDFDocument::renderBandRGB(
     const QSizeF size = renderer->pageSize(int(pageIndex));
     if (size.isEmpty())
         return BandRendering::Failed;
-    const QTransform m = renderingTransformForPageSize(size) * toDevice;
-    // Only a scale and a shift map page pixels onto band pixels one to one.
-    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0))
+    // Only a quarter turn the library draws itself, a scale and a shift map page pixels onto band
+    // pixels one to one.
+    const std::optional<PieceLayout> layout = pieceLayout(renderingTransformForPageSize(size) * toDevice, size);
+    if (!layout)
         return BandRendering::Unsupported;
+    const QTransform &m = layout->scaleAndShift;
     const double sx = m.m11(), sy = m.m22();
     if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(m.dx()) || !std::isfinite(m.dy())
         || std::abs(m.dx()) > 1e7 || std::abs(m.dy()) > 1e7)
         return BandRendering::Unsupported;
-    // Page pixel (x, y) lands on band pixel (x + ox, y + oy), as the painter places a piece.
+    // Pixel (x, y) of the turned page lands on band pixel (x + ox, y + oy), as the painter places
+    // a piece.
     const qint64 ox = qRound64(m.dx()), oy = qRound64(m.dy());
-    const qint64 pageWidth = qint64(std::ceil(size.width() * sx)), pageHeight = qint64(std::ceil(size.height() * sy));
+    const QSizeF turned = layout->turnedSize;
+    const qint64 pageWidth = qint64(std::ceil(turned.width() * sx)),
+                 pageHeight = qint64(std::ceil(turned.height() * sy));
     const qint64 x0 = std::max<qint64>(0, -ox), x1 = std::min<qint64>(pageWidth, qint64(width) - ox);
     const qint64 y0 = std::max<qint64>(0, -oy), y1 = std::min<qint64>(pageHeight, qint64(rows) - oy);
     const auto whiteRows = [&](qint64 from, qint64 to) {
@@ -380,7 +443,8 @@ TRAKDocument::BandRendering TRAKPDFDocument::renderBandRGB(
     const int w = int(x1 - x0), h = int(y1 - y0);
     if (double(w) * double(h) > MaximumPiecePixels)
         return BandRendering::Unsupported;
-    SplashBitmap *piece = renderer->renderPiece(int(pageIndex), 72.0 * sx, 72.0 * sy, int(x0), int(y0), w, h);
+    SplashBitmap *piece
+        = renderer->renderPiece(int(pageIndex), 72.0 * sx, 72.0 * sy, int(x0), int(y0), w, h, layout->turn);
     if (!piece || piece->getRowSize() < w * 3)
         return BandRendering::Failed;
     const qint64 top = y0 + oy, left = x0 + ox;

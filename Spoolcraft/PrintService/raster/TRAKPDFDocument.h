@@ -46,8 +46,8 @@ public:
 
     using GBPDFDocument::renderPage;
     void renderPage(quint64 pageIndex, QPainter *context, unsigned contextType) override;
-    // A page laid out without a turn or a mirror is rasterised straight into the band's rows:
-    // nothing to composite, clear or convert in between.
+    // A page laid out upright or turned by quarter turns, without a mirror, is rasterised straight
+    // into the band's rows: nothing to composite, clear, turn or convert in between.
     bool drawsBandsDirectly() const override { return true; }
     BandRendering renderBandRGB(quint64 pageIndex, const QTransform &toDevice, quint64 width, quint64 rows,
         uint8_t *rgb, quint64 bytesPerRow) override;
@@ -55,6 +55,8 @@ public:
     // The file opened for rendering bands, with its rasteriser: fonts are loaded once, not once
     // a band.
     class BandRenderer;
+    // How often the file has been opened for bands: once for each renderer, not once a band.
+    quint64 bandRenderersOpened() const { return m_bandRenderersOpened; }
 
 private:
     // A renderer of packed RGB rows, or of the painter's 32-bit pixels.
@@ -67,4 +69,5 @@ private:
     std::vector<std::unique_ptr<BandRenderer>> m_bandRenderers;
     QSizeF m_pageSize;
     std::atomic<bool> m_renderingFailed { false };
+    std::atomic<quint64> m_bandRenderersOpened { 0 };
 };

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #ifdef ORVIO_PRINT
 
 namespace {
@@ -160,6 +162,86 @@ TEST_F(OrvioPrintCommandTest, APhotoIsFittedToThePaper)
             for (int x = 0; x < pw; ++x)
                 coloured += classify(page.pixel(x, y)) != 'W' ? 1 : 0;
         EXPECT_GT(double(coloured) / (qint64(pw) * ph), c.share);
+    }
+}
+
+// A PDF of pages in four coloured quarters (red, green / blue, yellow as the page is drawn), each
+// page of the given media box size and /Rotate key.
+QByteArray quarteredPages(const QList<std::tuple<int, int, int>> &pages)
+{
+    QList<QByteArray> objects { "<< /Type /Catalog /Pages 2 0 R >>", {} };
+    QByteArray kids;
+    for (const auto &[width, height, rotate] : pages) {
+        const QByteArray w = QByteArray::number(width / 2), h = QByteArray::number(height / 2);
+        const QByteArray content = "1 0 0 rg 0 " + h + " " + w + " " + h + " re f 0 1 0 rg " + w + " " + h + " " + w
+            + " " + h + " re f 0 0 1 rg 0 0 " + w + " " + h + " re f 1 1 0 rg " + w + " 0 " + w + " " + h + " re f";
+        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(width) + " "
+                + QByteArray::number(height) + "] /Rotate " + QByteArray::number(rotate) + " /Contents "
+                + QByteArray::number(objects.size() + 2) + " 0 R >>"
+                << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Documents print each page in its own orientation, as the application does: a wide page (by its
+// media box or by its /Rotate key) is turned a quarter counter-clockwise onto the portrait paper,
+// its top to the paper's left edge, and fills the paper instead of shrinking to its width; pages
+// that stand upright print as they are, in the same document.
+TEST_F(OrvioPrintCommandTest, WidePagesOfADocumentAreTurnedOntoThePaper)
+{
+    const struct
+    {
+        const char *what;
+        std::tuple<int, int, int> page; // media box width, height, /Rotate
+        // The colours at the sheet's quarter points (top left, top right, bottom left, bottom right).
+        const char *seen;
+    } cases[] = {
+        { "upright page", { 595, 842, 0 }, "RGBY" },
+        // Its red top-left quarter goes to the bottom left.
+        { "wide page", { 842, 595, 0 }, "GYRB" },
+        // Shown turned a quarter clockwise, it is turned back and prints as it was drawn.
+        { "upright page its /Rotate key shows wide", { 595, 842, 90 }, "RGBY" },
+        // Shown upright (its top-left quarter at the top right): printed as shown.
+        { "wide page its /Rotate key shows upright", { 842, 595, 90 }, "BRYG" },
+    };
+    QList<std::tuple<int, int, int>> pages;
+    for (const auto &c : cases)
+        pages << c.page;
+    const QString path = dir.filePath("mixed.pdf");
+    ASSERT_TRUE(testsupport::writeFile(path, quarteredPages(pages)));
+
+    const QList<QImage> printed = print({ "--family", "PCLm", "--paper", "A4", "--order", "1", path });
+    ASSERT_EQ(printed.size(), pages.size());
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QImage &sheet = printed[i];
+        const int w = sheet.width(), h = sheet.height();
+        ASSERT_GT(h, w);
+        QString seen;
+        for (const QPoint &p :
+            { QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4) })
+            seen += classify(sheet.pixel(p));
+        EXPECT_EQ(seen.toStdString(), cases[i].seen);
+        // The page fills the sheet within its margins.
+        qint64 coloured = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                coloured += classify(sheet.pixel(x, y)) != 'W' ? 1 : 0;
+        EXPECT_GT(double(coloured) / (qint64(w) * h), 0.85);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "platform/StandardPaths.h"
 
+#include "TestSupport.h"
+
 #include "platform/UserDefaults.h"
 
 #include <QtCore/QFile>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -201,6 +204,15 @@ TEST_F(TRAKDocumentsTest, PDFPagesRenderedInBandsLandTurnedWhereTheLayoutPutsThe
         }
         return seen;
     };
+    // The pixels of the red corner: left, top, right, bottom (exclusive).
+    const auto redBox = [](const QByteArray &page) {
+        QRect box;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (uchar(page[(y * 400 + x) * 3]) > 200 && uchar(page[(y * 400 + x) * 3 + 2]) < 60)
+                    box |= QRect(x, y, 1, 1);
+        return std::array<int, 4> { box.left(), box.top(), box.right() + 1, box.bottom() + 1 };
+    };
 
     // Portrait: the page fits the width (scale 2/3), centred; its red corner at the top left.
     QByteArray page = render({});
@@ -210,99 +222,187 @@ TEST_F(TRAKDocumentsTest, PDFPagesRenderedInBandsLandTurnedWhereTheLayoutPutsThe
     printInfo->setPrintOrientation(1);
     page = render({});
     EXPECT_EQ(colours(page, { { 10, 290 }, { 10, 10 }, { 190, 290 } }), "RBB");
+    // At its full size, to the pixel: 60 points are 120 pixels.
+    EXPECT_EQ(redBox(page), (std::array<int, 4> { 0, 480, 120, 600 }));
 
     // The back side's half turn on top: the corner at the top right.
     page = render(QTransform(-1, 0, 0, -1, 400, 600));
     EXPECT_EQ(colours(page, { { 190, 10 }, { 10, 290 } }), "RB");
+    EXPECT_EQ(redBox(page), (std::array<int, 4> { 280, 0, 400, 120 }));
 }
 
+// A one-page PDF written by hand (the fonts are the PDF library's own, no font system is needed):
+// a heading, small type, thin rules over the whole page, a grey box, a picture and a note along
+// the right edge.
+QByteArray handWrittenPDF(int width, int height, int rotate)
+{
+    const auto n = [](double value) { return QByteArray::number(value); };
+    QByteArray content = "0.8 g 50 " + n(height - 90) + " 100 40 re f 0 g 0.3 w\n";
+    for (double y = height - 110; y > 30; y -= 17.3)
+        content += "40 " + n(y) + " m " + n(width - 40) + " " + n(y) + " l S\n";
+    content += "BT /F1 7 Tf 60 " + n(height - 120) + " Td (Small type on a rule, fitted to another paper) Tj ET\n"
+        + "BT /F2 14 Tf 60 " + n(height - 40) + " Td (A heading) Tj ET\n" + "BT /F1 9 Tf 0 1 -1 0 " + n(width - 50)
+        + " 60 Tm (A note along the edge) Tj ET\n" + "q 200 0 0 150 " + n(width - 300)
+        + " 40 cm BI /W 4 /H 3 /CS /RGB /BPC 8 ID\n";
+    for (int i = 0; i < 12; ++i)
+        content += char(i * 20), content += char(255 - i * 20), content += char(128);
+    content += "\nEI Q\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + n(width) + " " + n(height) + "] /Rotate " + n(rotate)
+            + " /Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
+}
+
+// Rows drawn straight into packed RGB against the same band through the painter: upright, turned
+// a quarter for the document's own orientation (a wide page, a page its /Rotate key turns), and
+// the half turn of a back side on top of either.
 TEST_F(TRAKDocumentsTest, PDFBandsDrawnStraightIntoRowsMatchThePaintersBands)
 {
-    // Text, thin rules, a grey box and a picture on a Letter page, fitted to A4: the fit leaves
-    // the page at a fractional offset, and bands at any row meet it.
     QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
-    const QString path = dir.filePath("letter.pdf");
+    const struct
     {
-        // Written by hand: the fonts are the PDF library's own, no font system is needed.
-        QByteArray content = "0.8 g 50 700 100 40 re f 0 g 0.3 w\n";
-        for (int i = 0; i < 20; ++i)
-            content += QByteArray("40 ") + QByteArray::number(660 - i * 17.3) + " m 570 "
-                + QByteArray::number(660 - i * 17.3) + " l S\n";
-        content += "BT /F1 7 Tf 60 680 Td (Small type on a rule, fitted to another paper) Tj ET\n"
-                   "BT /F2 14 Tf 60 740 Td (A heading) Tj ET\n"
-                   "q 200 0 0 150 300 100 cm BI /W 4 /H 3 /CS /RGB /BPC 8 ID\n";
-        for (int i = 0; i < 12; ++i)
-            content += char(i * 20), content += char(255 - i * 20), content += char(128);
-        content += "\nEI Q\n";
-        const QList<QByteArray> objects = {
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-            "/Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
-            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-            "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
-            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
-        };
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            offsets << pdf.size();
-            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const qsizetype table = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets)
-            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(table) + "\n%%EOF\n";
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(pdf), pdf.size());
-    }
-    TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
-    ASSERT_EQ(document.pageCount(), 1u);
-    document.setPageSize(QSizeF(595, 842));
-
-    // 300 dpi over A4: 2479 x 3508 band pixels.
-    const QSizeF area(2479, 3508);
-    TRAKRasterizer rasterizer(&document, QSizeF(300, 300), area, 0);
-    const quint64 width = quint64(area.width());
-    // White above the fitted page, across its top edge, the heading, the middle, below the page.
-    for (const quint64 offset : { quint64(0), quint64(145), quint64(330), quint64(1500), quint64(3400) }) {
-        const quint64 rows = std::min<quint64>(128, quint64(area.height()) - offset);
-        std::vector<uint8_t> direct(size_t(rows * width * 3), 0);
-        ASSERT_EQ(document.renderBandRGB(
-                      0, rasterizer.deviceTransformForOffset(offset), width, rows, direct.data(), width * 3),
-            TRAKDocument::BandRendering::Rendered)
-            << offset;
-
-        // The same band through the painter: white, then the page drawn on it.
-        QImage band(int(width), int(rows), QImage::Format_ARGB32_Premultiplied);
-        band.fill(Qt::white);
+        const char *what;
+        QSize mediaBox;
+        int rotate;
+        QTransform extra; // in band pixels of the page below
+    } cases[] = {
+        // Fitted to A4, the page lies at a fractional offset, and bands at any row meet it.
+        { "upright Letter page", { 612, 792 }, 0, {} },
+        { "wide page", { 792, 612 }, 0, {} },
+        { "page turned by its /Rotate key", { 612, 792 }, 90, {} },
+        { "page turned the other way by its /Rotate key", { 612, 792 }, 270, {} },
+        { "back side of an upright page", { 612, 792 }, 0, QTransform(-1, 0, 0, -1, 2479, 3508) },
+        { "back side of a wide page", { 792, 612 }, 0, QTransform(-1, 0, 0, -1, 2479, 3508) },
+    };
+    printInfo->setPrintOrientation(2);
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("page%1.pdf").arg(++index));
         {
-            QPainter painter(&band);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setWorldTransform(rasterizer.deviceTransformForOffset(offset));
-            document.renderPage(0, &painter, GBContentRendering::BitmapContext);
+            const QByteArray pdf = handWrittenPDF(c.mediaBox.width(), c.mediaBox.height(), c.rotate);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(pdf), pdf.size());
         }
-        qsizetype differing = 0, inked = 0;
-        for (quint64 y = 0; y < rows; ++y) {
-            const QRgb *painted = reinterpret_cast<const QRgb *>(band.constScanLine(int(y)));
-            const uint8_t *row = direct.data() + y * width * 3;
-            for (quint64 x = 0; x < width; ++x) {
-                const QRgb want = painted[x];
-                differing
-                    += row[x * 3] != qRed(want) || row[x * 3 + 1] != qGreen(want) || row[x * 3 + 2] != qBlue(want);
-                inked += want != qRgb(255, 255, 255);
+        TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+        ASSERT_EQ(document.pageCount(), 1u);
+        document.setPageSize(QSizeF(595, 842));
+
+        // 300 dpi over A4: 2479 x 3508 band pixels.
+        const QSizeF area(2479, 3508);
+        TRAKRasterizer rasterizer(&document, QSizeF(300, 300), area, 0, c.extra);
+        const quint64 width = quint64(area.width());
+        // Across the page's edges, and bands with type, rules and the picture in them.
+        qsizetype inkedBands = 0;
+        for (const quint64 offset :
+            { quint64(0), quint64(145), quint64(330), quint64(1500), quint64(2200), quint64(3400) }) {
+            const quint64 rows = std::min<quint64>(128, quint64(area.height()) - offset);
+            std::vector<uint8_t> direct(size_t(rows * width * 3), 0);
+            ASSERT_EQ(document.renderBandRGB(
+                          0, rasterizer.deviceTransformForOffset(offset), width, rows, direct.data(), width * 3),
+                TRAKDocument::BandRendering::Rendered)
+                << offset;
+
+            // The same band through the painter: white, then the page drawn on it.
+            QImage band(int(width), int(rows), QImage::Format_ARGB32_Premultiplied);
+            band.fill(Qt::white);
+            {
+                QPainter painter(&band);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setWorldTransform(rasterizer.deviceTransformForOffset(offset));
+                document.renderPage(0, &painter, GBContentRendering::BitmapContext);
             }
+            qsizetype differing = 0, inked = 0;
+            for (quint64 y = 0; y < rows; ++y) {
+                const QRgb *painted = reinterpret_cast<const QRgb *>(band.constScanLine(int(y)));
+                const uint8_t *row = direct.data() + y * width * 3;
+                for (quint64 x = 0; x < width; ++x) {
+                    const QRgb want = painted[x];
+                    differing
+                        += row[x * 3] != qRed(want) || row[x * 3 + 1] != qGreen(want) || row[x * 3 + 2] != qBlue(want);
+                    inked += want != qRgb(255, 255, 255);
+                }
+            }
+            EXPECT_EQ(differing, 0) << "band at row " << offset << " of " << inked << " inked pixels";
+            inkedBands += inked > 0 ? 1 : 0;
         }
-        EXPECT_EQ(differing, 0) << "band at row " << offset;
-        // Not two blank bands that would match anything.
-        if (offset == 330 || offset == 1500) {
-            EXPECT_GT(inked, 0) << "band at row " << offset;
-        }
+        // Not blank bands that would match anything.
+        EXPECT_GE(inkedBands, 3);
     }
+}
+
+// The file is opened for bands once for each kind of renderer a page needs, not once a band, one
+// band at a time as after bands rendered side by side: upright and turned bands draw straight into
+// rows, a mirrored one goes on to the painter's renderer.
+TEST_F(TRAKDocumentsTest, PDFBandsOpenTheFileOnceForEachKindOfRenderer)
+{
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
+    const QString path = dir.filePath("wide.pdf");
+    ASSERT_TRUE(testsupport::writeFile(path, handWrittenPDF(792, 612, 0)));
+    // A4 at 100 dpi: 826 x 1169 pixels, ten bands.
+    const QSizeF area(826, 1169);
+    const QTransform mirror(-1, 0, 0, 1, area.width(), 0);
+    const struct
+    {
+        const char *what;
+        quint64 orientation;
+        QTransform extra;
+        quint64 opened;
+    } cases[] = {
+        { "upright", 0, {}, 1 },
+        { "turned", 2, {}, 1 },
+        { "mirrored", 2, mirror, 2 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        printInfo->setPrintOrientation(c.orientation);
+        TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+        document.setPageSize(QSizeF(595, 842));
+        TRAKRasterizer rasterizer(&document, QSizeF(100, 100), area, 0, c.extra);
+        int bands = 0;
+        while (rasterizer.nextRasterSlice())
+            ++bands;
+        EXPECT_FALSE(rasterizer.hasFailed());
+        EXPECT_EQ(bands, 10);
+        EXPECT_EQ(document.bandRenderersOpened(), c.opened);
+    }
+
+    // Bands side by side open what they need; the renderers of each kind outlast them.
+    printInfo->setPrintOrientation(2);
+    TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+    document.setPageSize(QSizeF(595, 842));
+    const auto renderBoth = [&] {
+        for (const QTransform &extra : { QTransform(), mirror }) {
+            TRAKRasterizer rasterizer(&document, QSizeF(100, 100), area, 0, extra);
+            ASSERT_TRUE(rasterizer.rasterSliceAtOffset(512));
+        }
+    };
+    ASSERT_TRUE(document.beginConcurrentRendering());
+    renderBoth();
+    document.endConcurrentRendering();
+    EXPECT_EQ(document.bandRenderersOpened(), 2u);
+    renderBoth();
+    EXPECT_EQ(document.bandRenderersOpened(), 2u);
 }
 
 TEST_F(TRAKDocumentsTest, APDFBandThatCannotBeDrawnFailsThePageInsteadOfPrintingWhite)
