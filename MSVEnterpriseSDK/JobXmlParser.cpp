@@ -177,7 +177,7 @@ void JobXmlParser::endElement(const QString &path, const QString &text)
     else if (relative == QLatin1String("/release/history/session/files"))
         job.setHistorySessionFileNames(m_historyFileNames);
     else if (relative == QLatin1String("/content/files/file"))
-        completeFile(job, text);
+        completeFile(text);
     else if (relative == QLatin1String("/content/files"))
         job.mergeFiles(m_files);
     else if (relative == QLatin1String("/content/message"))
@@ -236,7 +236,7 @@ void JobXmlParser::endServiceInfoElement(OVServiceInfo &info, const QString &rel
     }
 }
 
-void JobXmlParser::completeFile(OVJob &job, const QString &text)
+void JobXmlParser::completeFile(const QString &text)
 {
     if (!m_fileInfo)
         return;

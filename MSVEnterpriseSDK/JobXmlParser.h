@@ -24,7 +24,7 @@ private:
     void startJob(const XmlAttributes &attributes);
     void startServiceInfoElement(OVServiceInfo &info, const QString &relative, const XmlAttributes &attributes);
     void endServiceInfoElement(OVServiceInfo &info, const QString &relative, const QString &text);
-    void completeFile(OVJob &job, const QString &text);
+    void completeFile(const QString &text);
 
     QList<OVJobPtr> m_jobs;
     OVFileInfoPtr m_fileInfo;

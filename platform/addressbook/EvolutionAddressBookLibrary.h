@@ -3,7 +3,11 @@
 // The address book service's client library, as a table of the functions the platform layer
 // calls. The library, and the thirty-odd libraries it brings, live in a module of their own
 // (libplatform_addressbook.so) that the first connection loads: programs start without them.
+// Its headers still declare functions with a type GLib has deprecated.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <libebook/libebook.h>
+#pragma GCC diagnostic pop
 
 namespace platform {
 

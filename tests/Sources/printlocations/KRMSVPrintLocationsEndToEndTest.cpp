@@ -422,8 +422,9 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, AWaitingJobTheServiceNoLongerHasStopsCou
         const auto asked = record->MSVJob();
         const QDateTime expirationBefore = asked->releaseCodeExpiration();
         clock.advance(KRPrintJobHistoryManager::WaitingForReleaseInterval);
-        if (c.refetch != Refetch::UserRemoved)
+        if (c.refetch != Refetch::UserRemoved) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return fetches() == printed + 1; }, 60000));
+        }
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return bell.numberOfPendingJobs() == (c.stillCounted ? 1 : 0) && resolverIdle(); }, 60000));
         // Kept in the history either way.

@@ -421,8 +421,9 @@ TEST_F(FolderPhotoLibraryTest, PhotoWhosePermissionsChangeIsListedAsItCanBeReadA
         ? QStringLiteral("/tmp/photo-permissions-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
         : root;
     ASSERT_TRUE(QDir().mkpath(pictures));
-    if (superuser)
+    if (superuser) {
         ASSERT_EQ(::chmod(QFile::encodeName(pictures).constData(), 0755), 0);
+    }
     const struct Cleanup
     {
         QString folder;

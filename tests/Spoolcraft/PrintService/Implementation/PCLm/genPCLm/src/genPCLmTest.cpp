@@ -66,8 +66,9 @@ QByteArray WriteJob(const std::vector<PageDescription> &pages, const std::vector
         }
         EXPECT_EQ(generator.FinishPage(&buffer, &count), 0);
         // Strips still being compressed are written by the page's end.
-        if (threads == 0)
+        if (threads == 0) {
             EXPECT_EQ(count, 0);
+        }
         out.Add(buffer, count);
     }
     EXPECT_EQ(generator.EndJob(&buffer, &count), 0);
