@@ -44,6 +44,8 @@ QString KRRunFolder::path(const QString &sharedFolder)
         }
         if (lock >= 0)
             ::close(lock);
+        else
+            ::rmdir(folderTemplate.constData()); // made but never held: not left behind
     }
     return {};
 }

@@ -348,7 +348,7 @@ bool MailTransport::connect()
     return m_connected;
 }
 
-bool MailTransport::logIn(const QList<QByteArray> &capabilities, const QByteArray &greeting)
+bool MailTransport::logIn(QList<QByteArray> capabilities, QByteArray greeting)
 {
     const QByteArray user = m_user.toUtf8();
     const QByteArray password = m_password.toUtf8();

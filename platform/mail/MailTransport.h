@@ -93,8 +93,8 @@ public:
 
 private:
     // USER/PASS on a new session for a server that lists no SASL mechanism; APOP only where it
-    // lists neither.
-    bool logIn(const QList<QByteArray> &capabilities, const QByteArray &greeting);
+    // lists neither. By value: the session's own copies change with the connection.
+    bool logIn(QList<QByteArray> capabilities, QByteArray greeting);
     static QByteArray apopTimestamp(const QByteArray &greeting);
     bool perform(
         const QByteArray &command, bool multiline, QByteArray *statusLine, QByteArray *body, const QString &bodyPath);

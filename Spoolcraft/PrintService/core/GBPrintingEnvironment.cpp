@@ -122,9 +122,9 @@ void GBPrintingEnvironment::backgroundTaskWillTerminate()
 {
     if (m_currentPrinter)
         m_currentPrinter->cancelJob();
-    // A rendering may write into the folder until the termination notice, which follows, has
-    // ended it: the folder goes once every observer of the notice has been told (one added now is
-    // told last).
+    // A rendering may still read its spool from the folder until the termination notice, which
+    // follows, has ended it: the folder goes once every observer of the notice has been told (one
+    // added now is told last).
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(this, KRPrinterSearchCriteriaManager::WillTerminateNotification);
     center.addObserver(

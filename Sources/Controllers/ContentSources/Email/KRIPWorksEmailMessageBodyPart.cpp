@@ -139,10 +139,9 @@ KRIPWorksEmailMessageBodyPartPtr KRIPWorksEmailMessageBodyPart::embeddedMessageP
 KRIPWorksEmailMessageBodyPartPtr KRIPWorksEmailMessageBodyPart::emailPartWithMIME(
     platform::MIMEDecoder &decoder, const QString &headers, int index, bool expandEmbedded)
 {
-    // A part without a header block is plain US-ASCII text; without text either, it is nothing.
+    // A part without a header block is plain text; without text either, it is nothing.
     const bool headerless = headers.isEmpty() && decoder.partSize(index) > 0;
-    KRIPWorksEmailMessageBodyPartPtr part
-        = create(headerless ? QStringLiteral("Content-Type: text/plain; charset=us-ascii") : headers);
+    KRIPWorksEmailMessageBodyPartPtr part = create(headerless ? HeadersStringWithoutHeaders : headers);
     if (!part)
         return nullptr;
     if (part->isMultipart()) {

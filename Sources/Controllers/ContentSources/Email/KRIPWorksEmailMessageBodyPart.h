@@ -34,6 +34,9 @@ public:
 
     // Multiparts nested deeper than this are left undecoded: each level writes its content out again.
     static constexpr int MaximumNestingDepth = 16;
+    // The header block of a part or message that came without one: plain text, US-ASCII by
+    // default, its charset left to the reading of the text so that stray 8-bit text still shows.
+    static inline const QString HeadersStringWithoutHeaders = QStringLiteral("Content-Type: text/plain");
 
     // Decodes the encoded file (once); children are decoded depth first. False, with the reason,
     // when the file or one of the parts cannot be decoded.

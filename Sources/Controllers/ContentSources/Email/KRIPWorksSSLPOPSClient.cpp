@@ -141,10 +141,10 @@ KREmailMessageBodyPartBasePtr KRIPWorksSSLPOPSClient::fetchEmailMessageBody(
     QByteArray headers;
     if (!platform::MailHeaderBlock::removeFromFile(path, &headers))
         throw KRIPWorksException { QStringLiteral("POP3Error"), QStringLiteral("The message cannot be saved") };
-    // A message without a header block is plain ASCII text; a part without headers would be read
-    // as a whole message.
+    // A message without a header block is plain text; a part without headers would be read as a
+    // whole message.
     if (headers.isEmpty())
-        headers = "Content-Type: text/plain; charset=us-ascii\r\n";
+        headers = KRIPWorksEmailMessageBodyPart::HeadersStringWithoutHeaders.toUtf8() + "\r\n";
     auto body = std::make_shared<KRIPWorksPOP3EmailMessageBodyPart>(QString::fromUtf8(headers), true);
     body->setEncodedFile(file);
     platform::ErrorPtr error;

@@ -263,7 +263,7 @@ TEST(KRIPWorksEmailMessageBodyPartTest, PartsWithoutAHeaderBlock)
     const auto mixed = decoded("mixed.eml",
         "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
         "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nfirst\r\n"
-        "--b\r\n\r\nno header line\r\n"
+        "--b\r\n\r\nno header line, caf\xc3\xa9\r\n"
         "--b\r\n\r\n"
         "--b\r\nContent-Type: text/html\r\n\r\n<p>last</p>\r\n"
         "--b\r\nContent-Type: message/rfc822\r\n\r\n\r\nforwarded without headers\r\n--b--\r\n");
@@ -271,8 +271,9 @@ TEST(KRIPWorksEmailMessageBodyPartTest, PartsWithoutAHeaderBlock)
     const auto children = mixed->emailBodyParts();
     ASSERT_EQ(children.size(), 4);
     const auto headerless = children.at(1);
-    EXPECT_EQ(headerless->contentCharset(), QString("us-ascii"));
-    EXPECT_EQ(emlPartText(headerless), QString("no header line"));
+    // Text that strays from US-ASCII (a mailer that sent 8-bit text without saying so) still shows.
+    EXPECT_EQ(headerless->contentType(), QString("text/plain"));
+    EXPECT_EQ(emlPartText(headerless), QString::fromUtf8("no header line, caf\xc3\xa9"));
     EXPECT_FALSE(headerless->isAttachment());
     EXPECT_EQ(headerless->parentBodyPart(), mixed);
     EXPECT_EQ(emlPartText(children.at(2)), QString("<p>last</p>"));
