@@ -37,30 +37,130 @@ QString maskedUserSecret(const QString &secret)
 
 } // namespace
 
+OVUser::OVUser(const OVUser &other)
+    : platform::Coding(other)
+    , m_fields(other.fields())
+{ }
+
+OVUser &OVUser::operator=(const OVUser &other)
+{
+    if (this == &other)
+        return *this;
+    // Never both locks at once: the other user is read first.
+    Fields taken = other.fields();
+    QMutexLocker lock(&m_mutex);
+    m_fields = std::move(taken);
+    return *this;
+}
+
+OVUser::Fields OVUser::fields() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fields;
+}
+
+QString OVUser::emailAddress() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fields.emailAddress;
+}
+
+void OVUser::setEmailAddress(const QString &address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fields.emailAddress = address;
+}
+
+qint32 OVUser::accountType() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fields.accountType;
+}
+
+void OVUser::setAccountType(qint32 type)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fields.accountType = type;
+}
+
+QUrl OVUser::hostname() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fields.hostname;
+}
+
+void OVUser::setHostname(const QUrl &hostname)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fields.hostname = hostname;
+}
+
+QString OVUser::authenticationHeader() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fields.authenticationHeader;
+}
+
+void OVUser::setAuthenticationHeader(const QString &header)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fields.authenticationHeader = header;
+}
+
+QString OVUser::userTag() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fields.userTag;
+}
+
+void OVUser::setUserTag(const QString &tag)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fields.userTag = tag;
+}
+
+bool OVUser::isActivated() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_fields.isActivated;
+}
+
+void OVUser::setIsActivated(bool activated)
+{
+    QMutexLocker lock(&m_mutex);
+    m_fields.isActivated = activated;
+}
+
 bool OVUser::isEqual(const OVUser *other) const
 {
-    if (!other || other->m_accountType != m_accountType)
+    if (!other)
         return false;
-    if (m_emailAddress.compare(other->m_emailAddress, Qt::CaseInsensitive) != 0)
+    const Fields mine = fields();
+    const Fields theirs = other->fields();
+    if (theirs.accountType != mine.accountType)
         return false;
-    if (m_accountType != EnterpriseAccount)
+    if (mine.emailAddress.compare(theirs.emailAddress, Qt::CaseInsensitive) != 0)
+        return false;
+    if (mine.accountType != EnterpriseAccount)
         return true;
-    return m_hostname.toString().compare(other->m_hostname.toString(), Qt::CaseInsensitive) == 0;
+    return mine.hostname.toString().compare(theirs.hostname.toString(), Qt::CaseInsensitive) == 0;
 }
 
 void OVUser::clearSDKOnlyInformation()
 {
-    if (m_accountType != EnterpriseAccount)
-        m_hostname = QUrl();
+    QMutexLocker lock(&m_mutex);
+    if (m_fields.accountType != EnterpriseAccount)
+        m_fields.hostname = QUrl();
 }
 
 QString OVUser::serializedDescription() const
 {
+    const Fields user = fields();
     // Joined rather than formatted: encoded fields hold "%" followed by digits.
-    return QStringList { StringHelper::stringUrlEncoded(m_emailAddress), QString::number(m_accountType),
-        StringHelper::stringUrlEncoded(m_hostname.toString()), StringHelper::stringUrlEncoded(m_userTag),
-        StringHelper::stringUrlEncoded(m_authenticationHeader),
-        m_isActivated ? QStringLiteral("1") : QStringLiteral("0") }
+    return QStringList { StringHelper::stringUrlEncoded(user.emailAddress), QString::number(user.accountType),
+        StringHelper::stringUrlEncoded(user.hostname.toString()), StringHelper::stringUrlEncoded(user.userTag),
+        StringHelper::stringUrlEncoded(user.authenticationHeader),
+        user.isActivated ? QStringLiteral("1") : QStringLiteral("0") }
         .join(u'|');
 }
 
@@ -68,52 +168,61 @@ void OVUser::populateUserWithSerializedString(const QString &serialized)
 {
     const QStringList fields = serialized.split(u'|');
     const auto field = [&fields](qsizetype index) { return index < fields.size() ? fields.at(index) : QString(); };
-    m_emailAddress = decodedUserField(field(0));
-    m_accountType = userFieldNumber(field(1));
+    Fields read;
+    read.emailAddress = decodedUserField(field(0));
+    read.accountType = userFieldNumber(field(1));
     const QString host = decodedUserField(field(2));
-    m_hostname = host.isEmpty() ? QUrl() : QUrl(host);
-    m_userTag = decodedUserField(field(3));
-    m_authenticationHeader = decodedUserField(field(4));
-    m_isActivated = userFieldNumber(field(5)) != 0;
+    read.hostname = host.isEmpty() ? QUrl() : QUrl(host);
+    read.userTag = decodedUserField(field(3));
+    read.authenticationHeader = decodedUserField(field(4));
+    read.isActivated = userFieldNumber(field(5)) != 0;
+    QMutexLocker lock(&m_mutex);
+    m_fields = std::move(read);
 }
 
 QString OVUser::debugDescription() const
 {
+    const Fields user = fields();
     return QStringLiteral("OVUser(email: %1, accountType: %2, hostname: %3, userTag: %4, authenticationHeader: %5, "
                           "activated: %6)")
-        .arg(m_emailAddress, QString::number(m_accountType), m_hostname.toString(), maskedUserSecret(m_userTag),
-            maskedUserSecret(m_authenticationHeader), m_isActivated ? QStringLiteral("yes") : QStringLiteral("no"));
+        .arg(user.emailAddress, QString::number(user.accountType), user.hostname.toString(),
+            maskedUserSecret(user.userTag), maskedUserSecret(user.authenticationHeader),
+            user.isActivated ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 QString OVUser::compositeIdentifier() const
 {
-    if (m_accountType == EnterpriseAccount)
-        return QStringLiteral("%1|%2|%3").arg(m_emailAddress, QString::number(m_accountType), m_hostname.toString());
-    return QStringLiteral("%1|%2").arg(m_emailAddress, QString::number(m_accountType));
+    const Fields user = fields();
+    if (user.accountType == EnterpriseAccount)
+        return QStringLiteral("%1|%2|%3")
+            .arg(user.emailAddress, QString::number(user.accountType), user.hostname.toString());
+    return QStringLiteral("%1|%2").arg(user.emailAddress, QString::number(user.accountType));
 }
 
 void OVUser::encodeWithCoder(platform::KeyedArchiver &coder) const
 {
-    if (!m_emailAddress.isNull())
-        coder.encodeValue(m_emailAddress, EmailArchiveKey);
-    coder.encodeBool(m_isActivated, ActiveArchiveKey);
-    coder.encodeInteger(m_accountType, AccountTypeArchiveKey);
-    if (!m_hostname.isEmpty())
-        coder.encodeValue(m_hostname, HostnameArchiveKey);
+    const Fields user = fields();
+    if (!user.emailAddress.isNull())
+        coder.encodeValue(user.emailAddress, EmailArchiveKey);
+    coder.encodeBool(user.isActivated, ActiveArchiveKey);
+    coder.encodeInteger(user.accountType, AccountTypeArchiveKey);
+    if (!user.hostname.isEmpty())
+        coder.encodeValue(user.hostname, HostnameArchiveKey);
 }
 
 std::shared_ptr<platform::Coding> OVUser::decode(platform::KeyedUnarchiver &coder)
 {
     auto user = std::make_shared<OVUser>();
+    Fields &read = user->m_fields;
     if (coder.containsValue(EmailArchiveKey))
-        user->m_emailAddress = coder.decodeString(EmailArchiveKey);
-    user->m_isActivated = coder.decodeBool(ActiveArchiveKey);
+        read.emailAddress = coder.decodeString(EmailArchiveKey);
+    read.isActivated = coder.decodeBool(ActiveArchiveKey);
     const qint64 type = coder.decodeInteger(AccountTypeArchiveKey);
-    user->m_accountType = type >= std::numeric_limits<qint32>::min() && type <= std::numeric_limits<qint32>::max()
+    read.accountType = type >= std::numeric_limits<qint32>::min() && type <= std::numeric_limits<qint32>::max()
         ? qint32(type)
         : PublicAccount;
     if (coder.containsValue(HostnameArchiveKey))
-        user->m_hostname = coder.decodeURL(HostnameArchiveKey);
+        read.hostname = coder.decodeURL(HostnameArchiveKey);
     return user;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/KeyedUnarchiver.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMutex>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
@@ -26,21 +27,23 @@ public:
     static inline const QString HostnameArchiveKey = QStringLiteral("OV_USER_HOSTNAME");
 
     OVUser() = default;
-    OVUser(const OVUser &) = default;
-    OVUser &operator=(const OVUser &) = default;
+    OVUser(const OVUser &other);
+    OVUser &operator=(const OVUser &other);
 
-    const QString &emailAddress() const { return m_emailAddress; }
-    void setEmailAddress(const QString &address) { m_emailAddress = address; }
-    qint32 accountType() const { return m_accountType; }
-    void setAccountType(qint32 type) { m_accountType = type; }
-    const QUrl &hostname() const { return m_hostname; }
-    void setHostname(const QUrl &hostname) { m_hostname = hostname; }
-    const QString &authenticationHeader() const { return m_authenticationHeader; }
-    void setAuthenticationHeader(const QString &header) { m_authenticationHeader = header; }
-    const QString &userTag() const { return m_userTag; }
-    void setUserTag(const QString &tag) { m_userTag = tag; }
-    bool isActivated() const { return m_isActivated; }
-    void setIsActivated(bool activated) { m_isActivated = activated; }
+    // One user object is shared by the tasks of a print, which check it against the store on their
+    // own threads at once: every field is read and written under the user's lock, and read as a copy.
+    QString emailAddress() const;
+    void setEmailAddress(const QString &address);
+    qint32 accountType() const;
+    void setAccountType(qint32 type);
+    QUrl hostname() const;
+    void setHostname(const QUrl &hostname);
+    QString authenticationHeader() const;
+    void setAuthenticationHeader(const QString &header);
+    QString userTag() const;
+    void setUserTag(const QString &tag);
+    bool isActivated() const;
+    void setIsActivated(bool activated);
 
     // Public users are told apart by address alone, enterprise users by address and host
     // (both ignoring case); users of different account types never match.
@@ -48,7 +51,7 @@ public:
     bool isEqual(const std::shared_ptr<const OVUser> &other) const { return isEqual(other.get()); }
     std::shared_ptr<OVUser> copy() const { return std::make_shared<OVUser>(*this); }
 
-    bool isAuthenticationHeaderSet() const { return !m_authenticationHeader.isEmpty(); }
+    bool isAuthenticationHeaderSet() const { return !authenticationHeader().isEmpty(); }
     // A public user forgets the service address the SDK chose for it; an enterprise user keeps
     // its own.
     void clearSDKOnlyInformation();
@@ -67,12 +70,19 @@ public:
     static std::shared_ptr<platform::Coding> decode(platform::KeyedUnarchiver &coder);
 
 private:
-    QString m_emailAddress;
-    qint32 m_accountType = PublicAccount;
-    QUrl m_hostname;
-    QString m_authenticationHeader;
-    QString m_userTag;
-    bool m_isActivated = false;
+    struct Fields
+    {
+        QString emailAddress;
+        qint32 accountType = PublicAccount;
+        QUrl hostname;
+        QString authenticationHeader;
+        QString userTag;
+        bool isActivated = false;
+    };
+    Fields fields() const;
+
+    mutable QMutex m_mutex;
+    Fields m_fields;
 };
 
 using OVUserPtr = std::shared_ptr<OVUser>;

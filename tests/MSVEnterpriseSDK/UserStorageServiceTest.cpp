@@ -1,9 +1,13 @@
 #include "UserStorageService.h"
 #include "OVUser.h"
+#include "Task.h"
 
 #include "platform/Keychain.h"
 
 #include <gtest/gtest.h>
+
+#include <latch>
+#include <thread>
 
 using namespace platform;
 
@@ -232,4 +236,54 @@ TEST_F(UserStorageServiceTest, DeviceIdentifierIsMadeOnceAndKept)
     EXPECT_TRUE(stored);
     UserStorageService::resetKeychain();
     EXPECT_NE(UserStorageService::getUniqueIdentifier(), identifier);
+}
+
+// The uploads of one print check the user they share on their own threads at once, while others
+// read it: every check copies the stored fields into that one user. Unguarded, the URLs and texts
+// it swaps are freed twice or lost (the sanitizer's leak check reports the lost ones).
+TEST_F(UserStorageServiceTest, TasksSharingAUserCheckItOnTheirThreadsAtOnce)
+{
+    const QUrl host(QStringLiteral("http://127.0.0.1:8080/msv"));
+    auto shared = makeStoreUser("me@example.org", 0, host.toString());
+    shared->setUserTag("TAG-1");
+    shared->setAuthenticationHeader("");
+    shared->setIsActivated(true);
+    ASSERT_TRUE(UserStorageService::storeUser(shared));
+
+    constexpr int checkers = 4;
+    constexpr int readers = 2;
+    constexpr int rounds = 1000;
+    std::latch start(checkers + readers);
+    std::atomic<int> unchecked { 0 };
+    std::atomic<int> misread { 0 };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < checkers; ++i) {
+        threads.emplace_back([&] {
+            Task task;
+            task.setUser(shared);
+            start.arrive_and_wait();
+            for (int round = 0; round < rounds; ++round) {
+                task.checkUserTag();
+                if (task.errorStatus() != 0)
+                    ++unchecked;
+            }
+        });
+    }
+    for (int i = 0; i < readers; ++i) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int round = 0; round < rounds * 4; ++round) {
+                const auto copy = shared->copy();
+                if (copy->hostname() != host || copy->userTag() != QLatin1String("TAG-1")
+                    || shared->hostname().toString() != host.toString())
+                    ++misread;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(unchecked.load(), 0);
+    EXPECT_EQ(misread.load(), 0);
+    EXPECT_EQ(shared->hostname(), host);
+    EXPECT_EQ(shared->serializedDescription(), UserStorageService::getUser(shared)->serializedDescription());
 }
