@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <atomic>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -163,72 +166,33 @@ TEST_F(TRAKDocumentsTest, PDFPagesAreLaidOutOnTheJobsPaper)
     EXPECT_EQ(m.mapRect(QRectF(0, 0, 600, 800)), QRectF(0, 0, 300, 400));
 }
 
-TEST_F(TRAKDocumentsTest, PDFPagesRenderedInBandsLandTurnedWhereTheLayoutPutsThem)
+// A one-page PDF of the given media box, /Rotate, content and resources; further objects are
+// numbered from 5.
+QByteArray onePagePDF(int width, int height, int rotate, const QByteArray &content,
+    const QByteArray &resources = "<< >>", const QList<QByteArray> &more = {})
 {
-    // A wide page: a red top-left corner on blue.
-    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
-    const QString path = dir.filePath("wide.pdf");
-    {
-        QPdfWriter writer(path);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(300, 200), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.fillRect(QRectF(0, 0, 300, 200), Qt::blue);
-        painter.fillRect(QRectF(0, 0, 60, 60), Qt::red);
+    const auto n = [](double value) { return QByteArray::number(value); };
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + n(width) + " " + n(height) + "] /Rotate " + n(rotate)
+            + " /Contents 4 0 R /Resources " + resources + " >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    objects += more;
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
-    printInfo->setPaper(GBPaper("custom", QSizeF(200, 300), QRectF(0, 0, 200, 300)), false);
-    printInfo->setContentMode(1);
-    TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
-    ASSERT_EQ(document.pageCount(), 1u);
-    document.setPageSize(QSizeF(200, 300));
-
-    // The colour at a point of the 200 x 300 paper, rendered at 144 dpi in bands of 128 rows.
-    const auto render = [&](const QTransform &extra) {
-        TRAKRasterizer rasterizer(&document, QSizeF(144, 144), QSizeF(400, 600), 0, extra);
-        QByteArray page;
-        while (TRAKRasterSlice *slice = rasterizer.nextRasterSlice())
-            page.append(
-                reinterpret_cast<const char *>(slice->bytes()), qsizetype(slice->height() * slice->bytesPerRow()));
-        return page;
-    };
-    const auto colours = [](const QByteArray &page, const QList<QPointF> &points) {
-        std::string seen;
-        for (const QPointF &point : points) {
-            const qsizetype at = (qsizetype(point.y() * 2) * 400 + qsizetype(point.x() * 2)) * 3;
-            const int r = uchar(page[at]), g = uchar(page[at + 1]), b = uchar(page[at + 2]);
-            seen += r > 200 && g < 60 && b < 60 ? 'R'
-                : b > 200 && r < 60 && g < 60   ? 'B'
-                : r > 200 && g > 200 && b > 200 ? 'W'
-                                                : '?';
-        }
-        return seen;
-    };
-    // The pixels of the red corner: left, top, right, bottom (exclusive).
-    const auto redBox = [](const QByteArray &page) {
-        QRect box;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 400; ++x)
-                if (uchar(page[(y * 400 + x) * 3]) > 200 && uchar(page[(y * 400 + x) * 3 + 2]) < 60)
-                    box |= QRect(x, y, 1, 1);
-        return std::array<int, 4> { box.left(), box.top(), box.right() + 1, box.bottom() + 1 };
-    };
-
-    // Portrait: the page fits the width (scale 2/3), centred; its red corner at the top left.
-    QByteArray page = render({});
-    EXPECT_EQ(colours(page, { { 10, 95 }, { 190, 200 }, { 100, 20 } }), "RBW");
-
-    // Landscape: turned a quarter counter-clockwise to fill the paper, the corner at the bottom left.
-    printInfo->setPrintOrientation(1);
-    page = render({});
-    EXPECT_EQ(colours(page, { { 10, 290 }, { 10, 10 }, { 190, 290 } }), "RBB");
-    // At its full size, to the pixel: 60 points are 120 pixels.
-    EXPECT_EQ(redBox(page), (std::array<int, 4> { 0, 480, 120, 600 }));
-
-    // The back side's half turn on top: the corner at the top right.
-    page = render(QTransform(-1, 0, 0, -1, 400, 600));
-    EXPECT_EQ(colours(page, { { 190, 10 }, { 10, 290 } }), "RB");
-    EXPECT_EQ(redBox(page), (std::array<int, 4> { 280, 0, 400, 120 }));
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(table) + "\n%%EOF\n";
+    return pdf;
 }
 
 // A one-page PDF written by hand (the fonts are the PDF library's own, no font system is needed):
@@ -247,28 +211,140 @@ QByteArray handWrittenPDF(int width, int height, int rotate)
     for (int i = 0; i < 12; ++i)
         content += char(i * 20), content += char(255 - i * 20), content += char(128);
     content += "\nEI Q\n";
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + n(width) + " " + n(height) + "] /Rotate " + n(rotate)
-            + " /Contents 4 0 R /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+    return onePagePDF(width, height, rotate, content, "<< /Font << /F1 5 0 R /F2 6 0 R >> >>",
+        { "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>" });
+}
+
+// A page and its mark land where the layout puts them, worked out by hand in paper points: a wide
+// page turns so that its top meets the paper's left edge, a page its /Rotate key turns is laid out
+// as shown, and a back side turns half round on top. Rendered in bands at square and non-square
+// resolutions, both straight into rows and through the painter, each judged on its own.
+TEST_F(TRAKDocumentsTest, PDFPagesRenderedInBandsLandTurnedWhereTheLayoutPutsThem)
+{
+    QTemporaryDir dir(platform::StandardPaths::temporaryDirectory() + QStringLiteral("/trakpdf-XXXXXX"));
+    // 2 x 3 inches, the page fitted whole.
+    const QSizeF paper(144, 216);
+    printInfo->setPaper(GBPaper("custom", paper, QRectF(QPointF(0, 0), paper)), false);
+    printInfo->setContentMode(1);
+    // Blue pages with a red 72 x 24 point mark at the top left of their content: a wide one, and a
+    // tall one that its /Rotate key may turn.
+    const QSize wide(288, 144), tall(144, 288);
+    const struct
+    {
+        const char *what;
+        QSize mediaBox;
+        int rotate;
+        quint64 orientation;
+        bool backSide;
+        QRectF page; // on the paper, in points
+        QRectF mark;
+    } cases[] = {
+        // Fitted to the paper's width at half size, centred down it.
+        { "portrait print of a wide page", wide, 0, 0, false, { 0, 72, 144, 72 }, { 0, 72, 36, 12 } },
+        // Its top to the paper's left edge, the mark at the bottom left; at 3/4 size, centred across.
+        { "landscape print of a wide page", wide, 0, 1, false, { 18, 0, 108, 216 }, { 18, 162, 18, 54 } },
+        { "wide page in the document's orientation", wide, 0, 2, false, { 18, 0, 108, 216 }, { 18, 162, 18, 54 } },
+        { "back side of a wide page", wide, 0, 2, true, { 18, 0, 108, 216 }, { 108, 0, 18, 54 } },
+        // Shown wide with the mark at its top right, which goes to the paper's top left.
+        { "page its /Rotate key turns clockwise", tall, 90, 2, false, { 18, 0, 108, 216 }, { 18, 0, 54, 18 } },
+        // Shown wide with the mark at its bottom left, which goes to the paper's bottom right.
+        { "page its /Rotate key turns counter-clockwise", tall, 270, 2, false, { 18, 0, 108, 216 },
+            { 72, 198, 54, 18 } },
+        // Upright at 3/4 size; the half turn takes the mark to the bottom right.
+        { "back side of an upright page", tall, 0, 2, true, { 18, 0, 108, 216 }, { 72, 198, 54, 18 } },
     };
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    // Left, top, right and bottom (exclusive) of the inked and of the red pixels.
+    const auto boxes = [](const QImage &image) {
+        int inked[4] = { INT_MAX, INT_MAX, -1, -1 }, red[4] = { INT_MAX, INT_MAX, -1, -1 };
+        const auto add = [](int *box, int x, int y) {
+            box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x + 1), box[3] = std::max(box[3], y + 1);
+        };
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
+                if (r < 200 || g < 200 || b < 200)
+                    add(inked, x, y);
+                if (r > 200 && g < 60 && b < 60)
+                    add(red, x, y);
+            }
+        }
+        const auto text = [](const int *box) {
+            return box[2] < 0 ? QStringLiteral("none")
+                              : QStringLiteral("%1,%2 to %3,%4").arg(box[0]).arg(box[1]).arg(box[2]).arg(box[3]);
+        };
+        return (text(inked) + QStringLiteral(", mark ") + text(red)).toStdString();
+    };
+
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("page%1.pdf").arg(++index));
+        const int h = c.mediaBox.height();
+        ASSERT_TRUE(testsupport::writeFile(path,
+            onePagePDF(c.mediaBox.width(), h, c.rotate,
+                "0 0 1 rg 0 0 " + QByteArray::number(c.mediaBox.width()) + " " + QByteArray::number(h)
+                    + " re f 1 0 0 rg 0 " + QByteArray::number(h - 24) + " 72 24 re f")));
+        printInfo->setPrintOrientation(c.orientation);
+        // A back side is laid out on the paper the job processor gives, here the whole paper.
+        printInfo->setDuplexMode(c.backSide ? "long-edge-binding" : "off");
+        TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
+        ASSERT_EQ(document.pageCount(), 1u);
+        document.setPageSize(paper);
+
+        for (const QSizeF dpi : { QSizeF(144, 144), QSizeF(600, 300), QSizeF(300, 600) }) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2 dpi").arg(dpi.width()).arg(dpi.height()).toStdString());
+            const QTransform toPixels = QTransform::fromScale(dpi.width() / 72, dpi.height() / 72);
+            const QSize area = toPixels.mapRect(QRectF(QPointF(0, 0), paper)).toRect().size();
+            const QTransform extra = c.backSide ? QTransform(-1, 0, 0, -1, area.width(), area.height()) : QTransform();
+            TRAKRasterizer rasterizer(&document, dpi, QSizeF(area), 0, extra);
+
+            QImage direct(area, QImage::Format_RGB32), painted(area, QImage::Format_RGB32);
+            for (int offset = 0; offset < area.height(); offset += int(TRAKPDFDocument::BandHeight)) {
+                const int rows = std::min(int(TRAKPDFDocument::BandHeight), area.height() - offset);
+                const QTransform toDevice = rasterizer.deviceTransformForOffset(quint64(offset));
+                std::vector<uint8_t> rgb(size_t(rows * area.width() * 3), 0);
+                ASSERT_EQ(document.renderBandRGB(
+                              0, toDevice, quint64(area.width()), quint64(rows), rgb.data(), quint64(area.width()) * 3),
+                    TRAKDocument::BandRendering::Rendered)
+                    << offset;
+                for (int y = 0; y < rows; ++y) {
+                    QRgb *row = reinterpret_cast<QRgb *>(direct.scanLine(offset + y));
+                    const uint8_t *from = rgb.data() + size_t(y * area.width() * 3);
+                    for (int x = 0; x < area.width(); ++x)
+                        row[x] = qRgb(from[x * 3], from[x * 3 + 1], from[x * 3 + 2]);
+                }
+
+                // The same band through the painter, as the rasteriser draws one.
+                QImage band(area.width(), rows, QImage::Format_ARGB32_Premultiplied);
+                band.fill(Qt::white);
+                {
+                    QPainter painter(&band);
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.setWorldTransform(toDevice);
+                    document.renderPage(0, &painter, GBContentRendering::BitmapContext);
+                }
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(painted.scanLine(offset + y), band.constScanLine(y), size_t(area.width()) * 4);
+            }
+            EXPECT_FALSE(document.hasRenderingFailed());
+
+            const auto expected = [&](const QRectF &points) {
+                const QRect r = toPixels.mapRect(points).toRect();
+                return QStringLiteral("%1,%2 to %3,%4")
+                    .arg(r.left())
+                    .arg(r.top())
+                    .arg(r.right() + 1)
+                    .arg(r.bottom() + 1);
+            };
+            const std::string want = (expected(c.page) + QStringLiteral(", mark ") + expected(c.mark)).toStdString();
+            EXPECT_EQ(boxes(direct), want) << "straight into rows";
+            EXPECT_EQ(boxes(painted), want) << "through the painter";
+        }
     }
-    const qsizetype table = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(table) + "\n%%EOF\n";
-    return pdf;
 }
 
 // Rows drawn straight into packed RGB against the same band through the painter: upright, turned
