@@ -5,6 +5,7 @@
 #include "Scheduler.h"
 #include "StreamedHTTPExchange.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkCookie>
 #include <QtNetwork/QNetworkCookieJar>
@@ -37,6 +38,17 @@ bool isIdempotent(const QString &method)
             return true;
     }
     return false;
+}
+
+// The system's language first, then English, then any.
+QString acceptedLanguages()
+{
+    const QString name = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (name == QLatin1String("C") || name.isEmpty())
+        return QStringLiteral("en,*");
+    if (name.startsWith(QLatin1String("en-")))
+        return name + QStringLiteral(",*");
+    return name + QStringLiteral(",en,*");
 }
 
 // Redirects followed before the request fails.
@@ -93,6 +105,9 @@ private:
     // A request that names no content coding asks for a compressed answer, as a browser does; a
     // POST or a body stream goes with the request's own fields only.
     bool m_asksForCompressedAnswer = false;
+    // A request other than a POST or a body stream names an agent and languages unless it names
+    // its own, as requests have always done here: some servers refuse a request without an agent.
+    bool m_namesAgent = false;
     std::unique_ptr<HTTPBodyInflater> m_inflater;
     // The answer is read on this thread: while the thread is busy nothing is read, and the
     // kernel's socket buffers hold the peer back. (The access manager reads on a thread of its
@@ -127,8 +142,9 @@ void URLConnection::Core::begin()
     }
 
     m_current = m_request;
-    m_asksForCompressedAnswer = !m_request.HTTPBodyStream() && isIdempotent(m_request.HTTPMethod())
-        && m_request.valueForHTTPHeaderField(QStringLiteral("Accept-Encoding")).isEmpty();
+    m_namesAgent = !m_request.HTTPBodyStream() && isIdempotent(m_request.HTTPMethod());
+    m_asksForCompressedAnswer
+        = m_namesAgent && m_request.valueForHTTPHeaderField(QStringLiteral("Accept-Encoding")).isEmpty();
     touch();
     m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
     if (m_timeoutMs > 0)
@@ -149,6 +165,10 @@ void URLConnection::Core::startExchange()
     }
     if (m_asksForCompressedAnswer)
         sent.setValue(QStringLiteral("gzip, deflate"), QStringLiteral("Accept-Encoding"));
+    if (m_namesAgent && sent.valueForHTTPHeaderField(QStringLiteral("User-Agent")).isEmpty())
+        sent.setValue(QStringLiteral("Mozilla/5.0"), QStringLiteral("User-Agent"));
+    if (m_namesAgent && sent.valueForHTTPHeaderField(QStringLiteral("Accept-Language")).isEmpty())
+        sent.setValue(acceptedLanguages(), QStringLiteral("Accept-Language"));
     m_inflater.reset();
     StreamedHTTPExchange::Events events;
     events.challenge = [this](URLAuthenticationChallenge &challenge) {

@@ -482,11 +482,13 @@ TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
         QByteArray askedFor;
         QByteArray delivered;
         bool fails;
+        // The request's own agent, if any.
+        const char *userAgent = nullptr;
     } cases[] = {
         { "gzip", "GET", {}, "gzip", gzipped, "gzip, deflate", plain, false },
         { "deflate", "GET", {}, "deflate", zlibStream, "gzip, deflate", plain, false },
         { "gzip members", "GET", {}, "x-gzip", twoMembers, "gzip, deflate", plain + "more", false },
-        { "named", "GET", "gzip", "gzip", gzipped, "gzip", gzipped, false },
+        { "named", "GET", "gzip", "gzip", gzipped, "gzip", gzipped, false, "Orvio/1.0" },
         { "post", "POST", {}, "gzip", gzipped, {}, gzipped, false },
         { "broken", "GET", {}, "gzip", broken, "gzip, deflate", {}, true },
     };
@@ -502,12 +504,19 @@ TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
         request.setHTTPMethod(QString::fromLatin1(c.method));
         if (!c.acceptEncoding.isEmpty())
             request.setValue(QString::fromLatin1(c.acceptEncoding), QStringLiteral("Accept-Encoding"));
+        if (c.userAgent)
+            request.setValue(QString::fromLatin1(c.userAgent), QStringLiteral("User-Agent"));
         CompressedAnswerRecorder recorder;
         platform::URLConnection connection(request, &recorder);
         connection.start();
         ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
         ASSERT_EQ(server.requestCount(), 1);
         EXPECT_EQ(server.requests().first().header("Accept-Encoding"), c.askedFor);
+        // A POST goes with its own fields only; other requests name an agent and languages.
+        const bool post = QByteArray(c.method) == "POST";
+        EXPECT_EQ(server.requests().first().header("User-Agent"),
+            post ? QByteArray() : QByteArray(c.userAgent ? c.userAgent : "Mozilla/5.0"));
+        EXPECT_EQ(server.requests().first().header("Accept-Language").isEmpty(), post);
         if (c.fails) {
             ASSERT_TRUE(recorder.error);
             EXPECT_EQ(recorder.error->code(), platform::URLError::BadServerResponse);
@@ -518,8 +527,9 @@ TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
         ASSERT_TRUE(recorder.response);
         const bool unpacked = c.delivered != c.sent;
         EXPECT_EQ(recorder.response->expectedContentLength(), unpacked ? -1 : c.sent.size());
-        if (unpacked)
+        if (unpacked) {
             EXPECT_LE(recorder.largestPiece, 64 * 1024);
+        }
     }
 }
 
