@@ -1,122 +1,37 @@
 #include "URLConnection.h"
 
+#include "HTTPBodyInflater.h"
 #include "RunLoop.h"
 #include "Scheduler.h"
 #include "StreamedHTTPExchange.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QThread>
-#include <QtNetwork/QAuthenticator>
-#include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkCookie>
 #include <QtNetwork/QNetworkCookieJar>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
-#include <QtNetwork/QSslConfiguration>
 
-#include <algorithm>
 #include <atomic>
 #include <utility>
 
 namespace platform {
 namespace {
 
-const char *const ManagerName = "platform.URLConnection.manager";
-const char *const RetiredManagerName = "platform.URLConnection.retiredManager";
-const char *const ManagerCredentialGeneration = "platform.URLConnection.credentialGeneration";
+const char *const CookieJarName = "platform.URLConnection.cookies";
 
-// A manager that still serves replies is kept until the last of them is gone (their connections
-// hold them), then deleted; it takes no new requests.
-void retireConnectionManager(QNetworkAccessManager *manager)
-{
-    manager->setObjectName(QLatin1String(RetiredManagerName));
-    const auto replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-    auto remaining = std::make_shared<qsizetype>(replies.size());
-    for (QNetworkReply *reply : replies) {
-        QObject::connect(reply, &QObject::destroyed, manager, [manager, remaining] {
-            if (--*remaining == 0)
-                manager->deleteLater();
-        });
-    }
-}
-
-// One access manager per thread, so connections to a host are reused; it lives as long as the
-// thread's run loop. A manager sends again, unasked, every credential a server accepted: after
-// any change in the credential storage it forgets them (clearing stops its running requests, so
-// a busy manager is replaced instead).
-QNetworkAccessManager *managerForCurrentThread()
+// The cookies of a thread's connections, kept as long as the thread's run loop.
+QNetworkCookieJar *cookieJarForCurrentThread()
 {
     RunLoop *loop = RunLoop::current();
-    auto *manager = loop->findChild<QNetworkAccessManager *>(QLatin1String(ManagerName), Qt::FindDirectChildrenOnly);
-    const quint64 generation = URLCredentialStorage::sharedCredentialStorage().generation();
-    if (manager && manager->property(ManagerCredentialGeneration).toULongLong() != generation) {
-        const auto replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-        if (std::any_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isRunning(); })) {
-            retireConnectionManager(manager);
-            manager = nullptr;
-        } else {
-            manager->clearAccessCache();
-        }
+    auto *jar = loop->findChild<QNetworkCookieJar *>(QLatin1String(CookieJarName), Qt::FindDirectChildrenOnly);
+    if (!jar) {
+        jar = new QNetworkCookieJar(loop);
+        jar->setObjectName(QLatin1String(CookieJarName));
     }
-    if (!manager) {
-        manager = new QNetworkAccessManager(loop);
-        manager->setObjectName(QLatin1String(ManagerName));
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        manager->setAutoDeleteReplies(false);
-    }
-    manager->setProperty(ManagerCredentialGeneration, generation);
-    return manager;
+    return jar;
 }
 
-qint64 codeForNetworkError(QNetworkReply::NetworkError error, bool certificateRefused)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-        return URLError::CannotConnectToHost;
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        return URLError::NetworkConnectionLost;
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyNotFoundError:
-        return URLError::CannotFindHost;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return URLError::TimedOut;
-    case QNetworkReply::OperationCanceledError:
-        return URLError::Cancelled;
-    case QNetworkReply::SslHandshakeFailedError:
-        return certificateRefused ? URLError::ServerCertificateUntrusted : URLError::SecureConnectionFailed;
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return URLError::NotConnectedToInternet;
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-        return URLError::HTTPTooManyRedirects;
-    case QNetworkReply::ProtocolUnknownError:
-        return URLError::UnsupportedURL;
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return URLError::UserAuthenticationRequired;
-    case QNetworkReply::ProtocolFailure:
-        return URLError::BadServerResponse;
-    default:
-        return URLError::Unknown;
-    }
-}
-
-// Errors that Qt raises for a complete exchange whose status says the server refused; these are
-// finished exchanges, not transport failures.
-bool isHTTPStatusError(QNetworkReply::NetworkError error)
-{
-    const int code = int(error);
-    return (code >= QNetworkReply::ContentAccessDenied && code <= QNetworkReply::UnknownContentError)
-        || (code >= QNetworkReply::InternalServerError && code <= QNetworkReply::UnknownServerError)
-        || error == QNetworkReply::ProtocolInvalidOperationError || error == QNetworkReply::AuthenticationRequiredError;
-}
-
-// Methods the access manager may send again by itself when a connection drops before the answer
-// (it does so for every method); any other request, a POST that creates or starts something, is
-// sent once over a connection of its own.
-bool mayBeSentAgain(const QString &method)
+// Methods whose requests ask for a compressed answer unless they name a coding themselves.
+bool isIdempotent(const QString &method)
 {
     for (const char *idempotent : { "GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE" }) {
         if (method.compare(QLatin1String(idempotent), Qt::CaseInsensitive) == 0)
@@ -125,7 +40,18 @@ bool mayBeSentAgain(const QString &method)
     return false;
 }
 
-// As many as the access manager follows for the other requests.
+// The system's language first, then English, then any.
+QString acceptedLanguages()
+{
+    const QString name = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (name == QLatin1String("C") || name.isEmpty())
+        return QStringLiteral("en,*");
+    if (name.startsWith(QLatin1String("en-")))
+        return name + QStringLiteral(",*");
+    return name + QStringLiteral(",en,*");
+}
+
+// Redirects followed before the request fails.
 constexpr int MaxRedirects = 50;
 
 ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
@@ -155,21 +81,16 @@ public:
 
 private:
     bool live() const { return !cancelled.load() && !m_done; }
-    void beginStreamed();
     void startExchange();
     // True when the answer is a redirect that is followed (or that failed the request).
     bool followRedirect(const HTTPURLResponsePtr &response);
     // The request to send on after a redirect, the Authorization and Cookie fields left out when
     // it leads to another origin; nothing when the redirect failed the request.
     std::optional<URLRequest> redirectedRequest(qint64 code, const QUrl &location, bool *crossOrigin);
-    void startReply();
-    void onRedirected(const QUrl &to);
-    void onMetaData();
-    void onReadyRead();
-    void onUploadProgress(qint64 sent, qint64 total);
-    void onAuthenticationRequired(QAuthenticator *authenticator);
-    void onFinished();
-    void deliverResponseIfNeeded();
+    // The response as the delegate gets it: a compressed answer this asked for is unpacked on its
+    // way, and its length (the packed one) is left out.
+    HTTPURLResponsePtr deliveredResponse(const HTTPURLResponsePtr &response);
+    void deliverData(const QByteArray &data);
     void fail(const ErrorPtr &error);
     void touch() { m_lastActivity = Scheduler::current().monotonicMilliseconds(); }
     void armTimeout(qint64 ms);
@@ -181,18 +102,19 @@ private:
     // The request as sent after the redirects followed so far.
     URLRequest m_current;
     int m_redirects = 0;
-    static constexpr qint64 ReadAheadLimit = 1024 * 1024;
-    QNetworkReply *m_reply = nullptr;
-    QMetaObject::Connection m_authenticationConnection;
-    // A request whose body is a stream goes this way instead of through a reply.
+    // A request that names no content coding asks for a compressed answer, as a browser does; a
+    // POST or a body stream goes with the request's own fields only.
+    bool m_asksForCompressedAnswer = false;
+    // A request other than a POST or a body stream names an agent and languages unless it names
+    // its own, as requests have always done here: some servers refuse a request without an agent.
+    bool m_namesAgent = false;
+    std::unique_ptr<HTTPBodyInflater> m_inflater;
+    // The answer is read on this thread: while the thread is busy nothing is read, and the
+    // kernel's socket buffers hold the peer back. (The access manager reads on a thread of its
+    // own, where a read-ahead limit takes hold only after the reading has begun.)
     StreamedHTTPExchange *m_exchange = nullptr;
     bool m_done = false;
-    bool m_responseDelivered = false;
-    bool m_certificateRefused = false;
-    qint64 m_authenticationFailures = 0;
     qint64 m_lastSent = 0;
-    // Body bytes handed to the delegate, to tell a body cut short from a whole one.
-    qint64 m_bodyReceived = 0;
     qint64 m_lastActivity = 0;
     qint64 m_timeoutMs = 0;
     Scheduler::TimerId m_timer = 0;
@@ -219,80 +141,10 @@ void URLConnection::Core::begin()
         return;
     }
 
-    if (m_request.HTTPBodyStream() || !mayBeSentAgain(m_request.HTTPMethod())) {
-        beginStreamed();
-        return;
-    }
     m_current = m_request;
-    startReply();
-    touch();
-    m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
-    if (m_timeoutMs > 0)
-        armTimeout(m_timeoutMs);
-}
-
-void URLConnection::Core::startReply()
-{
-    const URLRequest &current = m_current;
-    const QUrl url = current.URL();
-    QNetworkRequest request(url);
-    for (const auto &header : current.allHTTPHeaderFields())
-        request.setRawHeader(header.first.toLatin1(), header.second.toUtf8());
-    if (!m_request.HTTPShouldHandleCookies()) {
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    }
-    // Each redirect is looked at first: credentials given with the request stay with its origin.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-        m_request.followsRedirects() ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                     : QNetworkRequest::ManualRedirectPolicy);
-    if (m_request.cachePolicy() == URLRequest::ReloadIgnoringLocalCacheData)
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-
-    QNetworkAccessManager *manager = managerForCurrentThread();
-    const QByteArray method = current.HTTPMethod().toLatin1().toUpper();
-    const QByteArray body = current.HTTPBody();
-    if (method == "GET" && body.isEmpty())
-        m_reply = manager->get(request);
-    else if (method == "HEAD")
-        m_reply = manager->head(request);
-    else if (method == "POST")
-        m_reply = manager->post(request, body);
-    else if (method == "PUT")
-        m_reply = manager->put(request, body);
-    else if (method == "DELETE" && body.isEmpty())
-        m_reply = manager->deleteResource(request);
-    else
-        m_reply = manager->sendCustomRequest(request, method, body);
-
-    // The transport reads no further ahead than this while the body waits to be taken here, so a
-    // peer that sends faster than this thread reads (or without end) cannot grow the buffers.
-    m_reply->setReadBufferSize(ReadAheadLimit);
-
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { onMetaData(); });
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 s, qint64 t) { onUploadProgress(s, t); });
-    connect(
-        m_reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &) { m_certificateRefused = true; });
-    connect(m_reply, &QNetworkReply::finished, this, [this] { onFinished(); });
-    // The manager is shared by the thread's connections; only this reply's challenges are ours.
-    disconnect(m_authenticationConnection);
-    m_authenticationConnection = connect(manager, &QNetworkAccessManager::authenticationRequired, this,
-        [this](QNetworkReply *reply, QAuthenticator *authenticator) {
-            if (reply == m_reply)
-                onAuthenticationRequired(authenticator);
-        });
-
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &to) { onRedirected(to); });
-}
-
-void URLConnection::Core::beginStreamed()
-{
-    m_current = m_request;
+    m_namesAgent = !m_request.HTTPBodyStream() && isIdempotent(m_request.HTTPMethod());
+    m_asksForCompressedAnswer
+        = m_namesAgent && m_request.valueForHTTPHeaderField(QStringLiteral("Accept-Encoding")).isEmpty();
     touch();
     m_timeoutMs = qint64(m_request.timeoutInterval() * 1000.0);
     if (m_timeoutMs > 0)
@@ -303,8 +155,7 @@ void URLConnection::Core::beginStreamed()
 void URLConnection::Core::startExchange()
 {
     URLRequest sent = m_current;
-    // Cookies as the thread's access manager keeps them for its own requests.
-    QNetworkCookieJar *jar = m_request.HTTPShouldHandleCookies() ? managerForCurrentThread()->cookieJar() : nullptr;
+    QNetworkCookieJar *jar = m_request.HTTPShouldHandleCookies() ? cookieJarForCurrentThread() : nullptr;
     if (jar && sent.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty()) {
         QStringList pairs;
         for (const QNetworkCookie &cookie : jar->cookiesForUrl(sent.URL()))
@@ -312,6 +163,13 @@ void URLConnection::Core::startExchange()
         if (!pairs.isEmpty())
             sent.setValue(pairs.join(QStringLiteral("; ")), QStringLiteral("Cookie"));
     }
+    if (m_asksForCompressedAnswer)
+        sent.setValue(QStringLiteral("gzip, deflate"), QStringLiteral("Accept-Encoding"));
+    if (m_namesAgent && sent.valueForHTTPHeaderField(QStringLiteral("User-Agent")).isEmpty())
+        sent.setValue(QStringLiteral("Mozilla/5.0"), QStringLiteral("User-Agent"));
+    if (m_namesAgent && sent.valueForHTTPHeaderField(QStringLiteral("Accept-Language")).isEmpty())
+        sent.setValue(acceptedLanguages(), QStringLiteral("Accept-Language"));
+    m_inflater.reset();
     StreamedHTTPExchange::Events events;
     events.challenge = [this](URLAuthenticationChallenge &challenge) {
         if (!live())
@@ -327,13 +185,9 @@ void URLConnection::Core::startExchange()
             jar->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie.toUtf8()), m_current.URL());
         if (followRedirect(response))
             return;
-        m_responseDelivered = true;
-        m_delegate->connectionDidReceiveResponse(m_owner, response);
+        m_delegate->connectionDidReceiveResponse(m_owner, deliveredResponse(response));
     };
-    events.data = [this](const QByteArray &data) {
-        if (live())
-            m_delegate->connectionDidReceiveData(m_owner, data);
-    };
+    events.data = [this](const QByteArray &data) { deliverData(data); };
     events.finished = [this] {
         if (!live())
             return;
@@ -356,6 +210,40 @@ void URLConnection::Core::startExchange()
     };
     m_exchange = new StreamedHTTPExchange(sent, std::move(events), this);
     m_exchange->start();
+}
+
+HTTPURLResponsePtr URLConnection::Core::deliveredResponse(const HTTPURLResponsePtr &response)
+{
+    m_inflater.reset();
+    if (!m_asksForCompressedAnswer
+        || !HTTPBodyInflater::unpacks(response->valueForHTTPHeaderField(QStringLiteral("Content-Encoding"))))
+        return response;
+    m_inflater = std::make_unique<HTTPBodyInflater>();
+    QVariantMap fields = response->allHeaderFields();
+    for (auto it = fields.begin(); it != fields.end();) {
+        if (it.key().compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+            it = fields.erase(it);
+        else
+            ++it;
+    }
+    return std::make_shared<HTTPURLResponse>(response->URL(), response->statusCode(), fields);
+}
+
+void URLConnection::Core::deliverData(const QByteArray &data)
+{
+    if (!live())
+        return;
+    if (!m_inflater) {
+        m_delegate->connectionDidReceiveData(m_owner, data);
+        return;
+    }
+    const bool unpacked = m_inflater->inflate(data, [this](const QByteArray &piece) {
+        m_delegate->connectionDidReceiveData(m_owner, piece);
+        return live();
+    });
+    if (!unpacked)
+        fail(urlError(URLError::BadServerResponse,
+            QStringLiteral("The server's compressed answer could not be unpacked."), m_current.URL()));
 }
 
 std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, const QUrl &location, bool *crossOrigin)
@@ -385,7 +273,7 @@ std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, co
     URLRequest next = m_current;
     next.setURL(to);
     const QString method = m_current.HTTPMethod().toUpper();
-    // 303 asks for a GET; browsers (and the access manager) turn a redirected POST into one too.
+    // 303 asks for a GET; browsers turn a redirected POST into one too.
     // 307 and 308 send the same method with the same body.
     if ((code == 303 && method != QLatin1String("HEAD"))
         || ((code == 301 || code == 302) && method == QLatin1String("POST"))) {
@@ -429,35 +317,6 @@ bool URLConnection::Core::followRedirect(const HTTPURLResponsePtr &response)
     return true;
 }
 
-void URLConnection::Core::onRedirected(const QUrl &to)
-{
-    if (!live())
-        return;
-    const qint64 code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
-    bool crossOrigin = false;
-    const std::optional<URLRequest> next = redirectedRequest(code, to, &crossOrigin);
-    if (!next)
-        return; // failed
-    const bool carriesCredentials = !m_current.valueForHTTPHeaderField(QStringLiteral("Authorization")).isEmpty()
-        || !m_current.valueForHTTPHeaderField(QStringLiteral("Proxy-Authorization")).isEmpty()
-        || !m_current.valueForHTTPHeaderField(QStringLiteral("Cookie")).isEmpty();
-    m_current = *next;
-    if (!crossOrigin || !carriesCredentials) {
-        m_reply->redirectAllowed();
-        return;
-    }
-    // The access manager would send the request's own fields on to the other origin: the
-    // request starts again there without its credentials.
-    QNetworkReply *previous = std::exchange(m_reply, nullptr);
-    previous->disconnect(this);
-    previous->abort();
-    previous->deleteLater();
-    m_responseDelivered = false;
-    m_lastSent = 0;
-    m_bodyReceived = 0;
-    startReply();
-}
-
 void URLConnection::Core::armTimeout(qint64 ms)
 {
     QPointer<Core> self(this);
@@ -487,123 +346,6 @@ void URLConnection::Core::checkTimeout()
     fail(urlError(URLError::TimedOut, QStringLiteral("The request timed out."), m_request.URL()));
 }
 
-void URLConnection::Core::deliverResponseIfNeeded()
-{
-    if (m_responseDelivered || !m_reply || !live())
-        return;
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return;
-    QVariantMap fields;
-    for (const auto &pair : m_reply->rawHeaderPairs()) {
-        const QString name = QString::fromLatin1(pair.first);
-        const QString value = QString::fromUtf8(pair.second);
-        fields.insert(
-            name, fields.contains(name) ? fields.value(name).toString() + QStringLiteral(", ") + value : value);
-    }
-    m_responseDelivered = true;
-    auto response = std::make_shared<HTTPURLResponse>(m_reply->url(), status.toInt(), fields);
-    m_delegate->connectionDidReceiveResponse(m_owner, response);
-}
-
-void URLConnection::Core::onMetaData()
-{
-    if (!live())
-        return;
-    touch();
-    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.toInt();
-    // A redirect that the manager is about to follow is not the response.
-    if (m_request.followsRedirects() && code >= 300 && code < 400 && m_reply->hasRawHeader("Location"))
-        return;
-    m_responseDelivered = false;
-    deliverResponseIfNeeded();
-}
-
-void URLConnection::Core::onReadyRead()
-{
-    if (!live())
-        return;
-    touch();
-    deliverResponseIfNeeded();
-    if (!live())
-        return;
-    const QByteArray data = m_reply->readAll();
-    m_bodyReceived += data.size();
-    if (!data.isEmpty())
-        m_delegate->connectionDidReceiveData(m_owner, data);
-}
-
-void URLConnection::Core::onUploadProgress(qint64 sent, qint64 total)
-{
-    if (!live() || total <= 0 || sent <= m_lastSent)
-        return;
-    touch();
-    const qint64 step = sent - m_lastSent;
-    m_lastSent = sent;
-    m_delegate->connectionDidSendBodyData(m_owner, step, sent, total);
-}
-
-void URLConnection::Core::onAuthenticationRequired(QAuthenticator *authenticator)
-{
-    if (!live())
-        return;
-    touch();
-    const QUrl url = m_reply->url();
-    const QString scheme = url.scheme().toLower();
-    URLAuthenticationChallenge challenge(
-        URLProtectionSpace { url.host().toLower(), url.port(scheme == QLatin1String("https") ? 443 : 80), scheme,
-            authenticator->realm() },
-        m_authenticationFailures++);
-    m_delegate->connectionDidReceiveAuthenticationChallenge(m_owner, challenge);
-    if (!live())
-        return;
-    // Left empty, the reply finishes with the server's refusal.
-    if (const auto &credential = challenge.credential()) {
-        authenticator->setUser(credential->user);
-        authenticator->setPassword(credential->password);
-    }
-}
-
-void URLConnection::Core::onFinished()
-{
-    if (!live())
-        return;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    const bool httpDone = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-        && (error == QNetworkReply::NoError || isHTTPStatusError(error));
-    if (httpDone) {
-        deliverResponseIfNeeded();
-        if (!live())
-            return;
-        const QByteArray rest = m_reply->readAll();
-        m_bodyReceived += rest.size();
-        if (!rest.isEmpty()) {
-            m_delegate->connectionDidReceiveData(m_owner, rest);
-            if (!live())
-                return;
-        }
-        // A connection closed before the announced length arrived is a lost connection, not a
-        // finished load (the transport does not always say so). Decoded bodies have another length.
-        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (error == QNetworkReply::NoError && status >= 200 && status < 300 && status != 204 && announced.isValid()
-            && !m_reply->hasRawHeader("Content-Encoding")
-            && m_request.HTTPMethod().compare(QLatin1String("HEAD"), Qt::CaseInsensitive) != 0
-            && m_bodyReceived < announced.toLongLong()) {
-            fail(urlError(URLError::NetworkConnectionLost,
-                QStringLiteral("The connection closed before the whole body arrived"), m_request.URL()));
-            return;
-        }
-        m_done = true;
-        if (m_timer)
-            Scheduler::current().cancel(m_timer);
-        m_delegate->connectionDidFinishLoading(m_owner);
-        return;
-    }
-    fail(urlError(codeForNetworkError(error, m_certificateRefused), m_reply->errorString(), m_request.URL()));
-}
-
 void URLConnection::Core::fail(const ErrorPtr &error)
 {
     if (!live())
@@ -612,10 +354,6 @@ void URLConnection::Core::fail(const ErrorPtr &error)
     if (m_timer)
         Scheduler::current().cancel(m_timer);
     m_timer = 0;
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
     if (m_exchange)
         m_exchange->abort();
     m_delegate->connectionDidFailWithError(m_owner, error);
@@ -628,19 +366,6 @@ void URLConnection::Core::abortNow()
     m_timer = 0;
     if (m_exchange)
         m_exchange->abort();
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = std::exchange(m_reply, nullptr);
-    reply->disconnect(this);
-    // For a refused status (400 and up) Qt raises an error of its own as the reply ends; aborting
-    // it first makes that a second error, which Qt warns about. Such a reply (a short error page)
-    // is left to end and deleted then.
-    if (reply->isRunning() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 400) {
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        return;
-    }
-    reply->abort();
-    reply->deleteLater();
 }
 
 URLConnection::URLConnection(const URLRequest &request, URLConnectionDelegate *delegate)

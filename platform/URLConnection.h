@@ -83,14 +83,17 @@ public:
 
 // One HTTP(S) exchange. Server certificates are always verified against the system's trust
 // store and the host name; there is no way to switch that off. Only http and https addresses
-// are fetched. At most one of finish and failure is reported, and nothing after cancel(). A
-// request with a body stream goes over a connection of its own (URLRequest). A request whose
-// method is not idempotent (POST and the like) is sent exactly once, also over a connection of its
-// own: when that connection drops before the answer, the request fails with NetworkConnectionLost
-// and is never sent again. Every request follows redirects alike (unless told not to; up to 50,
-// never from https to http): 303, and 301 or 302 for a POST, go on as a GET without the body;
-// 307 and 308 send the same method and body again; the Authorization and Cookie fields given with
-// the request go only to its own origin.
+// are fetched. At most one of finish and failure is reported, and nothing after cancel(). Every
+// request goes over a connection of its own and is sent exactly once: when that connection drops
+// before the answer, the request fails with NetworkConnectionLost and is never sent again. The
+// answer is read on the run loop's thread: while that thread is busy nothing more is read, and
+// the server is held back once the kernel's socket buffers are full. Every request follows
+// redirects alike (unless told not to; up to 50, never from https to http): 303, and 301 or 302
+// for a POST, go on as a GET without the body; 307 and 308 send the same method and body again;
+// the Authorization and Cookie fields given with the request go only to its own origin. A request
+// without a body stream whose method is idempotent, and that names no content coding, asks for
+// gzip or deflate and gets the body unpacked, without the packed length; any other request goes
+// with its own fields only.
 class URLConnection
 {
 public:

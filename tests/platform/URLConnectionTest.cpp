@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Answers every challenge with the credential it holds, or without one, and records what it saw.
@@ -392,20 +394,143 @@ struct BusyOnFirstData : platform::URLConnectionDelegate
 } // namespace
 
 // While the connection's thread is busy, the transport reads no more than a bounded amount ahead:
-// a peer that sends without end cannot grow this process's memory meanwhile.
+// a peer that sends without end cannot grow this process's memory meanwhile, whether the request
+// has a body or not.
 TEST(URLConnection, ABusyThreadHoldsTheReadingOfABodyBack)
 {
-    testsupport::EndlessHttpBody peer("application/octet-stream");
-    ASSERT_NE(peer.port(), 0);
-    BusyOnFirstData delegate;
-    platform::URLConnection connection(
-        platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(peer.port()))), &delegate);
-    connection.start();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.received > 0; }));
-    const qint64 taken = delegate.received;
-    connection.cancel();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return peer.clientClosed(); }));
-    EXPECT_LT(peer.sent(), taken + 2 * 1024 * 1024 + testsupport::EndlessHttpBody::socketBufferAllowance());
+    const struct
+    {
+        const char *method;
+        QByteArray body;
+    } cases[] = { { "GET", {} }, { "PUT", "settings" } };
+    for (const auto &c : cases) {
+        testsupport::EndlessHttpBody peer("application/octet-stream");
+        ASSERT_NE(peer.port(), 0);
+        BusyOnFirstData delegate;
+        platform::URLRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(peer.port())));
+        request.setHTTPMethod(QString::fromLatin1(c.method));
+        request.setHTTPBody(c.body);
+        platform::URLConnection connection(request, &delegate);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.received > 0; })) << c.method;
+        const qint64 taken = delegate.received;
+        connection.cancel();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return peer.clientClosed(); })) << c.method;
+        // Beyond what was taken, only the kernels' buffers of the connection hold any of it.
+        EXPECT_LT(peer.sent(), taken + 2 * 1024 * 1024 + testsupport::EndlessHttpBody::socketBufferAllowance())
+            << c.method;
+    }
+}
+
+namespace {
+
+// What a connection delivered of a compressed answer.
+struct CompressedAnswerRecorder : platform::URLConnectionDelegate
+{
+    platform::HTTPURLResponsePtr response;
+    QByteArray data;
+    qsizetype largestPiece = 0;
+    platform::ErrorPtr error;
+    bool ended = false;
+
+    void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &r) override
+    {
+        response = r;
+    }
+    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &piece) override
+    {
+        data += piece;
+        largestPiece = std::max(largestPiece, piece.size());
+    }
+    void connectionDidFinishLoading(platform::URLConnection *) override { ended = true; }
+    void connectionDidFailWithError(platform::URLConnection *, const platform::ErrorPtr &failure) override
+    {
+        error = failure;
+        ended = true;
+    }
+};
+
+QByteArray gzippedForURLConnection(const QByteArray &plain)
+{
+    return testsupport::runProcess(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
+        plain)
+        .out;
+}
+
+} // namespace
+
+// A request that names no content coding asks for gzip or deflate and gets the body unpacked, in
+// pieces of a bounded size however far it unpacks, and without the packed length; one that names
+// a coding, or a POST, gets the bytes as sent. A body that does not unpack fails the request.
+TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
+{
+    const QByteArray plain = QByteArray(4 * 1024 * 1024, '\0') + "end";
+    const QByteArray gzipped = gzippedForURLConnection(plain);
+    ASSERT_FALSE(gzipped.isEmpty());
+    const QByteArray zlibStream = qCompress(plain).mid(4);
+    const QByteArray twoMembers = gzipped + gzippedForURLConnection("more");
+    const QByteArray broken = gzipped.left(10) + QByteArray(64, 'x');
+    const struct
+    {
+        const char *name;
+        const char *method;
+        QByteArray acceptEncoding;
+        QByteArray coding;
+        QByteArray sent;
+        QByteArray askedFor;
+        QByteArray delivered;
+        bool fails;
+        // The request's own agent, if any.
+        const char *userAgent = nullptr;
+    } cases[] = {
+        { "gzip", "GET", {}, "gzip", gzipped, "gzip, deflate", plain, false },
+        { "deflate", "GET", {}, "deflate", zlibStream, "gzip, deflate", plain, false },
+        { "gzip members", "GET", {}, "x-gzip", twoMembers, "gzip, deflate", plain + "more", false },
+        { "named", "GET", "gzip", "gzip", gzipped, "gzip", gzipped, false, "Orvio/1.0" },
+        { "post", "POST", {}, "gzip", gzipped, {}, gzipped, false },
+        { "broken", "GET", {}, "gzip", broken, "gzip, deflate", {}, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LocalHttpServer server;
+        server.setFallback([&c](const testsupport::HttpRequest &) {
+            auto response = testsupport::LocalHttpServer::text(200, c.sent, "application/octet-stream");
+            response.headers.append(qMakePair(QByteArray("Content-Encoding"), c.coding));
+            return response;
+        });
+        platform::URLRequest request(server.url(QStringLiteral("/packed")));
+        request.setHTTPMethod(QString::fromLatin1(c.method));
+        if (!c.acceptEncoding.isEmpty())
+            request.setValue(QString::fromLatin1(c.acceptEncoding), QStringLiteral("Accept-Encoding"));
+        if (c.userAgent)
+            request.setValue(QString::fromLatin1(c.userAgent), QStringLiteral("User-Agent"));
+        CompressedAnswerRecorder recorder;
+        platform::URLConnection connection(request, &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        ASSERT_EQ(server.requestCount(), 1);
+        EXPECT_EQ(server.requests().first().header("Accept-Encoding"), c.askedFor);
+        // A POST goes with its own fields only; other requests name an agent and languages.
+        const bool post = QByteArray(c.method) == "POST";
+        EXPECT_EQ(server.requests().first().header("User-Agent"),
+            post ? QByteArray() : QByteArray(c.userAgent ? c.userAgent : "Mozilla/5.0"));
+        EXPECT_EQ(server.requests().first().header("Accept-Language").isEmpty(), post);
+        if (c.fails) {
+            ASSERT_TRUE(recorder.error);
+            EXPECT_EQ(recorder.error->code(), platform::URLError::BadServerResponse);
+            continue;
+        }
+        ASSERT_FALSE(recorder.error) << qPrintable(recorder.error->localizedDescription());
+        EXPECT_TRUE(recorder.data == c.delivered) << recorder.data.size() << " bytes";
+        ASSERT_TRUE(recorder.response);
+        const bool unpacked = c.delivered != c.sent;
+        EXPECT_EQ(recorder.response->expectedContentLength(), unpacked ? -1 : c.sent.size());
+        if (unpacked) {
+            EXPECT_LE(recorder.largestPiece, 64 * 1024);
+        }
+    }
 }
 
 namespace {
