@@ -311,7 +311,14 @@ bool StreamedHTTPExchange::parseHead()
                 fail(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed field."));
                 return false;
             }
-            const QString name = QString::fromLatin1(line.left(colon).trimmed());
+            QString name = QString::fromLatin1(line.left(colon).trimmed());
+            // A field repeated in another case is the same field.
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    name = it.key();
+                    break;
+                }
+            }
             const QString value = QString::fromUtf8(line.mid(colon + 1).trimmed());
             // Repeated fields join with a comma, but cookies may hold commas themselves (an expiry
             // date): each Set-Cookie line stays a line of its own, as the cookie parser reads them.

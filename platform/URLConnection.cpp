@@ -191,6 +191,12 @@ void URLConnection::Core::startExchange()
     events.finished = [this] {
         if (!live())
             return;
+        // An answer that ends with the connection gives no other sign of being cut short.
+        if (m_inflater && !m_inflater->isComplete()) {
+            fail(urlError(URLError::NetworkConnectionLost,
+                QStringLiteral("The server's compressed answer ended before its end."), m_current.URL()));
+            return;
+        }
         m_done = true;
         if (m_timer)
             Scheduler::current().cancel(m_timer);

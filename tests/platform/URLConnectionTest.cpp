@@ -472,6 +472,10 @@ TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
     const QByteArray zlibStream = qCompress(plain).mid(4);
     const QByteArray twoMembers = gzipped + gzippedForURLConnection("more");
     const QByteArray broken = gzipped.left(10) + QByteArray(64, 'x');
+    // A bare deflate stream: the zlib wrapper's two bytes of head and four of sum left out.
+    const QByteArray bare = zlibStream.mid(2).chopped(4);
+    // Past the unpacking limit at a ratio no real document has.
+    const QByteArray bomb = gzippedForURLConnection(QByteArray(12 * 1024 * 1024, '\0'));
     const struct
     {
         const char *name;
@@ -491,6 +495,8 @@ TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
         { "named", "GET", "gzip", "gzip", gzipped, "gzip", gzipped, false, "Orvio/1.0" },
         { "post", "POST", {}, "gzip", gzipped, {}, gzipped, false },
         { "broken", "GET", {}, "gzip", broken, "gzip, deflate", {}, true },
+        { "bare deflate", "GET", {}, "deflate", bare, "gzip, deflate", plain, false },
+        { "too far", "GET", {}, "gzip", bomb, "gzip, deflate", {}, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -593,8 +599,8 @@ TEST(URLConnection, ADroppedPOSTIsSentOnceAndFails)
     EXPECT_EQ(server.requestCount(), 2);
 }
 
-// Every cookie of an answer is kept, also when the answer sets several and one holds a comma in
-// its expiry date; the next request to the same service carries them all.
+// Every cookie of an answer is kept, also when the answer sets several (its fields named in either
+// case) and one holds a comma in its expiry date; the next request to the same service carries them all.
 TEST(URLConnection, EveryCookieOfAPOSTsAnswerIsKept)
 {
     QTcpServer server;
@@ -611,7 +617,7 @@ TEST(URLConnection, EveryCookieOfAPOSTsAnswerIsKept)
             received << *buffer;
             socket->write("HTTP/1.1 200 OK\r\n"
                           "Set-Cookie: session=s1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/\r\n"
-                          "Set-Cookie: affinity=n2; Path=/\r\n"
+                          "set-cookie: affinity=n2; Path=/\r\n"
                           "Content-Length: 2\r\nConnection: close\r\n\r\nok");
             socket->disconnectFromHost();
         });
@@ -629,6 +635,45 @@ TEST(URLConnection, EveryCookieOfAPOSTsAnswerIsKept)
     ASSERT_EQ(received.size(), 2);
     EXPECT_TRUE(received.at(1).contains("session=s1")) << received.at(1).constData();
     EXPECT_TRUE(received.at(1).contains("affinity=n2")) << received.at(1).constData();
+}
+
+// A compressed answer that ends with its connection before the stream's end is a lost connection,
+// not a finished download; the whole stream sent the same way finishes.
+TEST(URLConnection, ACompressedAnswerCutShortByItsConnectionFails)
+{
+    const QByteArray plain = QByteArray(256 * 1024, 'a') + "end";
+    const QByteArray gzipped = gzippedForURLConnection(plain);
+    for (const bool whole : { true, false }) {
+        SCOPED_TRACE(whole ? "whole" : "cut short");
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        const QByteArray sent = whole ? gzipped : gzipped.left(gzipped.size() - 12);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, sent] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, sent] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                // No length and no chunks: the answer ends where the connection does.
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
+                              "Connection: close\r\n\r\n");
+                socket->write(sent);
+                socket->disconnectFromHost();
+            });
+        });
+        CompressedAnswerRecorder recorder;
+        platform::URLConnection connection(
+            platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/notes.txt").arg(server.serverPort()))),
+            &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        if (whole) {
+            EXPECT_FALSE(recorder.error);
+            EXPECT_TRUE(recorder.data == plain) << recorder.data.size() << " bytes";
+        } else {
+            ASSERT_TRUE(recorder.error);
+            EXPECT_EQ(recorder.error->code(), platform::URLError::NetworkConnectionLost);
+        }
+    }
 }
 
 // A POST goes over a connection of its own and follows redirects as HTTP says: 303, and 301 or
