@@ -18,6 +18,7 @@
 #include "FakeApplication.h"
 #include "MainQueue.h"
 #include "RecordingAnalytics.h"
+#include "TerminationNoticeWitness.h"
 #include "TestSupport.h"
 
 #include <QtCore/QFile>
@@ -43,20 +44,6 @@ struct DelegateLifecycleTask : MPBackgroundTask
     void backgroundTaskWillEnterForeground() override { heard << "foreground"; }
     void backgroundTaskWillTerminate() override { heard << "terminate"; }
     void backgroundTaskDidBecomeActive() override { heard << "active"; }
-};
-
-// Whether a file existed when the termination notice came: it stands for the renderings, which
-// the notice ends.
-struct TerminationNoticeWitness
-{
-    explicit TerminationNoticeWitness(const QString &file)
-    {
-        platform::NotificationCenter::defaultCenter().addObserver(this,
-            KRPrinterSearchCriteriaManager::WillTerminateNotification,
-            [this, file](const platform::Notification &) { fileAtNotice = QFileInfo::exists(file); });
-    }
-    ~TerminationNoticeWitness() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    std::optional<bool> fileAtNotice;
 };
 
 // A task that hears the shared background task manager for as long as it lives, even when a
@@ -113,7 +100,7 @@ protected:
         const QUrl spool = environment.uniqueTemporaryURLForSuggestedFileName(QStringLiteral("letter_Spool.pdf"));
         ASSERT_TRUE(spool.isLocalFile());
         const QString folder = environment.temporaryFolderPath();
-        const TerminationNoticeWitness renderings(spool.toLocalFile());
+        testsupport::TerminationNoticeWitness renderings(spool.toLocalFile());
         KRApplicationDelegate delegate(&application);
         delegate.applicationDidFinishLaunchingWithOptions();
         DesktopSession desktop(&application);

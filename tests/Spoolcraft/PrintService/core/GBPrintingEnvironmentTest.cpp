@@ -7,6 +7,7 @@
 #include "FakeApplication.h"
 #include "FakeNetServiceBackend.h"
 #include "MainQueue.h"
+#include "TerminationNoticeWitness.h"
 #include "TestSupport.h"
 
 #include "foundation/MPBackgroundTaskManager.h"
@@ -44,20 +45,6 @@ bool isHeldByARun(const QString &folder)
     ::close(descriptor);
     return locked;
 }
-
-// Whether a file existed when the termination notice came: it stands for the renderings, which
-// the notice ends and which may write into the printing folder until then.
-struct TerminationNoticeWitness
-{
-    explicit TerminationNoticeWitness(const QString &file)
-    {
-        platform::NotificationCenter::defaultCenter().addObserver(this,
-            KRPrinterSearchCriteriaManager::WillTerminateNotification,
-            [this, file](const platform::Notification &) { fileAtNotice = QFileInfo::exists(file); });
-    }
-    ~TerminationNoticeWitness() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    std::optional<bool> fileAtNotice;
-};
 
 struct TaskRecorder : MPBackgroundTaskDelegate
 {
@@ -209,7 +196,7 @@ TEST_F(EnvironmentTest, TemporaryFilesLiveInAPrivateFolderOfTheRunUntilTerminati
     // termination notice that follows has been served.
     const auto printer = printers.registerPrintService(rasterService(QStringLiteral("P")));
     printers.setCurrentPrinter(printer);
-    const TerminationNoticeWitness renderings(a.toLocalFile());
+    testsupport::TerminationNoticeWitness renderings(a.toLocalFile());
     tasks.applicationWillTerminate(&application);
     EXPECT_EQ(queue.queue->withdrawn, QList<const GBPrinter *> { printer.get() });
     EXPECT_TRUE(QFileInfo::exists(a.toLocalFile()));
