@@ -450,15 +450,6 @@ struct CompressedAnswerRecorder : platform::URLConnectionDelegate
     }
 };
 
-QByteArray gzippedForURLConnection(const QByteArray &plain)
-{
-    return testsupport::runProcess(QStringLiteral("python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
-        plain)
-        .out;
-}
-
 } // namespace
 
 // A request that names no content coding asks for gzip or deflate and gets the body unpacked, in
@@ -467,15 +458,15 @@ QByteArray gzippedForURLConnection(const QByteArray &plain)
 TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
 {
     const QByteArray plain = QByteArray(4 * 1024 * 1024, '\0') + "end";
-    const QByteArray gzipped = gzippedForURLConnection(plain);
+    const QByteArray gzipped = testsupport::gzipped(plain);
     ASSERT_FALSE(gzipped.isEmpty());
     const QByteArray zlibStream = qCompress(plain).mid(4);
-    const QByteArray twoMembers = gzipped + gzippedForURLConnection("more");
+    const QByteArray twoMembers = gzipped + testsupport::gzipped("more");
     const QByteArray broken = gzipped.left(10) + QByteArray(64, 'x');
     // A bare deflate stream: the zlib wrapper's two bytes of head and four of sum left out.
     const QByteArray bare = zlibStream.mid(2).chopped(4);
     // Past the unpacking limit at a ratio no real document has.
-    const QByteArray bomb = gzippedForURLConnection(QByteArray(12 * 1024 * 1024, '\0'));
+    const QByteArray bomb = testsupport::gzipped(QByteArray(12 * 1024 * 1024, '\0'));
     const struct
     {
         const char *name;
@@ -642,7 +633,7 @@ TEST(URLConnection, EveryCookieOfAPOSTsAnswerIsKept)
 TEST(URLConnection, ACompressedAnswerCutShortByItsConnectionFails)
 {
     const QByteArray plain = QByteArray(256 * 1024, 'a') + "end";
-    const QByteArray gzipped = gzippedForURLConnection(plain);
+    const QByteArray gzipped = testsupport::gzipped(plain);
     for (const bool whole : { true, false }) {
         SCOPED_TRACE(whole ? "whole" : "cut short");
         QTcpServer server;

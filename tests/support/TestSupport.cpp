@@ -85,6 +85,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+QByteArray gzipped(const QByteArray &plain)
+{
+    return runProcess(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
+        plain)
+        .out;
+}
+
 QByteArray pdfWithObjects(const QList<QByteArray> &objects)
 {
     QByteArray pdf = "%PDF-1.4\n";

@@ -35,6 +35,9 @@ QByteArray readFile(const QString &path);
 // Writes the bytes as the whole file, making the folders it needs; false when not all were written.
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// The bytes as one gzip member, as a server sends a gzip-coded answer (made by Python's gzip).
+QByteArray gzipped(const QByteArray &plain);
+
 // A PDF file of the objects, numbered from 1 (the first is the catalogue), with its
 // cross-reference table at the offsets of this very text.
 QByteArray pdfWithObjects(const QList<QByteArray> &objects);

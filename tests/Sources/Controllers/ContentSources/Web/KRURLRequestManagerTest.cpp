@@ -73,15 +73,6 @@ struct ReadyRequestManager
     }
 };
 
-QByteArray gzippedForRequestManager(const QByteArray &plain)
-{
-    return testsupport::runProcess(QStringLiteral("python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
-        plain)
-        .out;
-}
-
 } // namespace
 
 TEST(KRURLRequestManagerTest, ReadyOnlyAfterSetUp)
@@ -105,7 +96,7 @@ TEST(KRURLRequestManagerTest, DownloadsReportProgressTitleAndContent)
     const QByteArray pdf = "%PDF-1.4\n" + QByteArray(3000, 'x') + "\n%%EOF\n";
     server.route("/doc.pdf", [pdf](const HttpRequest &) { return LocalHttpServer::text(200, pdf, "application/pdf"); });
     const QByteArray page = "<html><head><title> News </title></head><body>" + QByteArray(2000, 'p') + "</body></html>";
-    const QByteArray packed = gzippedForRequestManager(page);
+    const QByteArray packed = testsupport::gzipped(page);
     server.route("/page", [packed](const HttpRequest &) {
         auto response = LocalHttpServer::text(200, packed, "text/html; charset=utf-8");
         response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
