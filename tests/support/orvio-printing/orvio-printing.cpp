@@ -90,10 +90,15 @@ public:
             QMetaObject::invokeMethod(
                 qApp, [job = m_job] { job->resolveWarning(); }, Qt::QueuedConnection);
     }
+    // As the application cancels its printer's job at the quit: a job still waiting for its
+    // answer otherwise keeps its printer, and so itself, past the run.
     void stop()
     {
-        if (m_job)
-            m_job->removeDelegate(this);
+        if (!m_job)
+            return;
+        m_job->removeDelegate(this);
+        m_job->cancel();
+        m_job.reset();
     }
 
 private:
