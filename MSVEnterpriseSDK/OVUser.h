@@ -9,6 +9,7 @@
 #include <QtCore/QUrl>
 
 #include <memory>
+#include <type_traits>
 
 // The account on whose behalf the SDK talks to the print-locations service: a public user known
 // by an e-mail address, or an enterprise user known by an e-mail address and its service's host.
@@ -32,18 +33,18 @@ public:
 
     // One user object is shared by the tasks of a print, which check it against the store on their
     // own threads at once: every field is read and written under the user's lock, and read as a copy.
-    QString emailAddress() const;
-    void setEmailAddress(const QString &address);
-    qint32 accountType() const;
-    void setAccountType(qint32 type);
-    QUrl hostname() const;
-    void setHostname(const QUrl &hostname);
-    QString authenticationHeader() const;
-    void setAuthenticationHeader(const QString &header);
-    QString userTag() const;
-    void setUserTag(const QString &tag);
-    bool isActivated() const;
-    void setIsActivated(bool activated);
+    QString emailAddress() const { return field(&Fields::emailAddress); }
+    void setEmailAddress(const QString &address) { setField(&Fields::emailAddress, address); }
+    qint32 accountType() const { return field(&Fields::accountType); }
+    void setAccountType(qint32 type) { setField(&Fields::accountType, type); }
+    QUrl hostname() const { return field(&Fields::hostname); }
+    void setHostname(const QUrl &hostname) { setField(&Fields::hostname, hostname); }
+    QString authenticationHeader() const { return field(&Fields::authenticationHeader); }
+    void setAuthenticationHeader(const QString &header) { setField(&Fields::authenticationHeader, header); }
+    QString userTag() const { return field(&Fields::userTag); }
+    void setUserTag(const QString &tag) { setField(&Fields::userTag, tag); }
+    bool isActivated() const { return field(&Fields::isActivated); }
+    void setIsActivated(bool activated) { setField(&Fields::isActivated, activated); }
 
     // Public users are told apart by address alone, enterprise users by address and host
     // (both ignoring case); users of different account types never match.
@@ -80,6 +81,16 @@ private:
         bool isActivated = false;
     };
     Fields fields() const;
+    template <typename T> T field(T Fields::*member) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_fields.*member;
+    }
+    template <typename T> void setField(T Fields::*member, const std::type_identity_t<T> &value)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_fields.*member = value;
+    }
 
     mutable QMutex m_mutex;
     Fields m_fields;

@@ -140,9 +140,10 @@ private:
 
 // A POP3 server that greets every connection with a timestamp of its own and takes APOP (with the
 // digest of that connection's timestamp and the password of "ann") or, where asked, SASL PLAIN;
-// it lists neither USER nor any other way. Commands before a log-in are refused. Two messages; a
-// command about one it does not have is refused and the connection closed after it. Connections
-// after that refusal may list STLS (which it cannot start) or present an untrusted certificate.
+// it lists neither USER nor any other way, and refuses them as failed log-ins. Commands before a
+// log-in are refused. Two messages; a command about one it does not have is refused and the
+// connection closed after it. Connections after that refusal may list STLS (which it cannot start)
+// or present an untrusted certificate.
 // It serves any number of connections at a time on a thread of its own.
 class FreshGreetingPeer
 {
@@ -161,7 +162,7 @@ public:
         bool untrusted = false;
         QList<QByteArray> received;
         bool loggedIn = false;
-        // Log-ins refused for a wrong digest or password.
+        // Log-ins refused: a wrong digest or password, or a way it does not list.
         int refusedLogIns = 0;
     };
 
@@ -285,6 +286,9 @@ private:
                 awaitingPlain = true;
                 answer = "+ \r\n";
             }
+        } else if (!connection.loggedIn && (verb == "USER" || verb == "PASS" || verb == "AUTH")) {
+            // A way it does not list: the credential should never have been sent.
+            answer = logIn(false);
         } else if (!connection.loggedIn) {
             answer = "-ERR not logged in\r\n";
         } else if (verb == "NOOP") {
