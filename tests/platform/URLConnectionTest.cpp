@@ -431,6 +431,12 @@ TEST(URLConnection, ABusyThreadHoldsTheReadingOfABodyBack)
         platform::URLConnection connection(request, &delegate);
         connection.start();
         ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.received > 0; })) << c.method;
+        // The request went as the case says, with its body announced.
+        const QByteArray head = peer.requestHead();
+        EXPECT_TRUE(head.startsWith(QByteArray(c.method) + " /stream HTTP/1.1\r\n")) << head.constData();
+        EXPECT_EQ(head.toLower().contains("\r\ncontent-length: " + QByteArray::number(c.body.size()) + "\r\n"),
+            !c.body.isEmpty())
+            << head.constData();
         const qint64 taken = delegate.received;
         connection.cancel();
         ASSERT_TRUE(testsupport::waitUntil([&] { return peer.clientClosed(); })) << c.method;
