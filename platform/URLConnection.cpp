@@ -86,7 +86,7 @@ private:
     bool followRedirect(const HTTPURLResponsePtr &response);
     // The request to send on after a redirect, the Authorization and Cookie fields left out when
     // it leads to another origin; nothing when the redirect failed the request.
-    std::optional<URLRequest> redirectedRequest(qint64 code, const QUrl &location, bool *crossOrigin);
+    std::optional<URLRequest> redirectedRequest(qint64 code, const QUrl &location);
     // The response as the delegate gets it: a compressed answer this asked for is unpacked on its
     // way, and its length (the packed one) is left out.
     HTTPURLResponsePtr deliveredResponse(const HTTPURLResponsePtr &response);
@@ -252,7 +252,7 @@ void URLConnection::Core::deliverData(const QByteArray &data)
             QStringLiteral("The server's compressed answer could not be unpacked."), m_current.URL()));
 }
 
-std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, const QUrl &location, bool *crossOrigin)
+std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, const QUrl &location)
 {
     touch();
     const QUrl from = m_current.URL();
@@ -292,9 +292,7 @@ std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, co
     // Credentials stay with the origin they were given for.
     const auto port
         = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
-    *crossOrigin
-        = from.scheme().toLower() != scheme || from.host().toLower() != to.host().toLower() || port(from) != port(to);
-    if (*crossOrigin) {
+    if (from.scheme().toLower() != scheme || from.host().toLower() != to.host().toLower() || port(from) != port(to)) {
         for (const char *field : { "Authorization", "Proxy-Authorization", "Cookie" })
             next.setValue(QString(), QLatin1String(field));
     }
@@ -308,8 +306,7 @@ bool URLConnection::Core::followRedirect(const HTTPURLResponsePtr &response)
     if (!m_request.followsRedirects() || location.isEmpty()
         || (code != 301 && code != 302 && code != 303 && code != 307 && code != 308))
         return false;
-    bool crossOrigin = false;
-    const std::optional<URLRequest> next = redirectedRequest(code, QUrl(location), &crossOrigin);
+    const std::optional<URLRequest> next = redirectedRequest(code, QUrl(location));
     if (next)
         m_current = *next;
     // The redirect's own body goes nowhere.

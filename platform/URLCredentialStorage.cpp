@@ -34,7 +34,6 @@ void URLCredentialStorage::setDefaultCredential(const URLCredential &credential,
 {
     const URLProtectionSpace key = credentialStorageKey(space);
     std::lock_guard lock(m_mutex);
-    ++m_generation;
     for (auto &[stored, existing] : m_credentials) {
         if (stored == key) {
             existing = credential;
@@ -48,8 +47,7 @@ void URLCredentialStorage::removeDefaultCredential(const URLProtectionSpace &spa
 {
     const URLProtectionSpace key = credentialStorageKey(space);
     std::lock_guard lock(m_mutex);
-    if (m_credentials.removeIf([&key](const auto &entry) { return entry.first == key; }) > 0)
-        ++m_generation;
+    m_credentials.removeIf([&key](const auto &entry) { return entry.first == key; });
 }
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -40,11 +39,7 @@ public:
     void setDefaultCredential(const URLCredential &credential, const URLProtectionSpace &space);
     void removeDefaultCredential(const URLProtectionSpace &space);
 
-    // Grows with every change, so that holders of cached answers know when to drop them.
-    quint64 generation() const { return m_generation.load(); }
-
 private:
-    std::atomic<quint64> m_generation { 0 };
     mutable std::mutex m_mutex;
     QList<std::pair<URLProtectionSpace, URLCredential>> m_credentials;
 };

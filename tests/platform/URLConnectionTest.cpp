@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -318,14 +319,24 @@ TEST(URLConnection, AStreamedBodyWaitsForAStreamThatHasNothingYet)
 
 namespace {
 
-// Ends on the first call and keeps what it was told.
-struct BodyLengthRecorder : platform::URLConnectionDelegate
+// What a connection delivered of an answer, and how it ended.
+struct AnswerRecorder : platform::URLConnectionDelegate
 {
-    QByteArray body;
+    platform::HTTPURLResponsePtr response;
+    QByteArray data;
+    qsizetype largestPiece = 0;
     platform::ErrorPtr error;
     bool ended = false;
 
-    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &data) override { body += data; }
+    void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &r) override
+    {
+        response = r;
+    }
+    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &piece) override
+    {
+        data += piece;
+        largestPiece = std::max(largestPiece, piece.size());
+    }
     void connectionDidFinishLoading(platform::URLConnection *) override { ended = true; }
     void connectionDidFailWithError(platform::URLConnection *, const platform::ErrorPtr &failure) override
     {
@@ -333,6 +344,22 @@ struct BodyLengthRecorder : platform::URLConnectionDelegate
         ended = true;
     }
 };
+
+// Answers each request, once its head has arrived, with these bytes, then closes its side cleanly.
+void answerEachRequestAndClose(QTcpServer &server, const QByteArray &answer)
+{
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, answer] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        auto head = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head, answer] {
+            *head += socket->readAll();
+            if (!head->contains("\r\n\r\n"))
+                return;
+            socket->write(answer);
+            socket->disconnectFromHost();
+        });
+    });
+}
 
 } // namespace
 
@@ -351,19 +378,10 @@ TEST(URLConnection, ABodyShorterThanItsAnnouncedLengthFails)
         SCOPED_TRACE(c.name);
         QTcpServer server;
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-        const int sent = c.sent;
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, sent] {
-            QTcpSocket *socket = server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, sent] {
-                if (!socket->readAll().contains("\r\n\r\n"))
-                    return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 100\r\n"
-                              "Connection: close\r\n\r\n");
-                socket->write(QByteArray(sent, 'x'));
-                socket->disconnectFromHost();
-            });
-        });
-        BodyLengthRecorder recorder;
+        answerEachRequestAndClose(server,
+            "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 100\r\nConnection: close\r\n\r\n"
+                + QByteArray(c.sent, 'x'));
+        AnswerRecorder recorder;
         platform::URLConnection connection(
             platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/report.pdf").arg(server.serverPort()))),
             &recorder);
@@ -413,6 +431,12 @@ TEST(URLConnection, ABusyThreadHoldsTheReadingOfABodyBack)
         platform::URLConnection connection(request, &delegate);
         connection.start();
         ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.received > 0; })) << c.method;
+        // The request went as the case says, with its body announced.
+        const QByteArray head = peer.requestHead();
+        EXPECT_TRUE(head.startsWith(QByteArray(c.method) + " /stream HTTP/1.1\r\n")) << head.constData();
+        EXPECT_EQ(head.toLower().contains("\r\ncontent-length: " + QByteArray::number(c.body.size()) + "\r\n"),
+            !c.body.isEmpty())
+            << head.constData();
         const qint64 taken = delegate.received;
         connection.cancel();
         ASSERT_TRUE(testsupport::waitUntil([&] { return peer.clientClosed(); })) << c.method;
@@ -421,36 +445,6 @@ TEST(URLConnection, ABusyThreadHoldsTheReadingOfABodyBack)
             << c.method;
     }
 }
-
-namespace {
-
-// What a connection delivered of a compressed answer.
-struct CompressedAnswerRecorder : platform::URLConnectionDelegate
-{
-    platform::HTTPURLResponsePtr response;
-    QByteArray data;
-    qsizetype largestPiece = 0;
-    platform::ErrorPtr error;
-    bool ended = false;
-
-    void connectionDidReceiveResponse(platform::URLConnection *, const platform::HTTPURLResponsePtr &r) override
-    {
-        response = r;
-    }
-    void connectionDidReceiveData(platform::URLConnection *, const QByteArray &piece) override
-    {
-        data += piece;
-        largestPiece = std::max(largestPiece, piece.size());
-    }
-    void connectionDidFinishLoading(platform::URLConnection *) override { ended = true; }
-    void connectionDidFailWithError(platform::URLConnection *, const platform::ErrorPtr &failure) override
-    {
-        error = failure;
-        ended = true;
-    }
-};
-
-} // namespace
 
 // A request that names no content coding asks for gzip or deflate and gets the body unpacked, in
 // pieces of a bounded size however far it unpacks, and without the packed length; one that names
@@ -503,7 +497,7 @@ TEST(URLConnection, ACompressedAnswerIsUnpackedWhenTheConnectionAskedForIt)
             request.setValue(QString::fromLatin1(c.acceptEncoding), QStringLiteral("Accept-Encoding"));
         if (c.userAgent)
             request.setValue(QString::fromLatin1(c.userAgent), QStringLiteral("User-Agent"));
-        CompressedAnswerRecorder recorder;
+        AnswerRecorder recorder;
         platform::URLConnection connection(request, &recorder);
         connection.start();
         ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
@@ -638,20 +632,11 @@ TEST(URLConnection, ACompressedAnswerCutShortByItsConnectionFails)
         SCOPED_TRACE(whole ? "whole" : "cut short");
         QTcpServer server;
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-        const QByteArray sent = whole ? gzipped : gzipped.left(gzipped.size() - 12);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, sent] {
-            QTcpSocket *socket = server.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, sent] {
-                if (!socket->readAll().contains("\r\n\r\n"))
-                    return;
-                // No length and no chunks: the answer ends where the connection does.
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\n"
-                              "Connection: close\r\n\r\n");
-                socket->write(sent);
-                socket->disconnectFromHost();
-            });
-        });
-        CompressedAnswerRecorder recorder;
+        // No length and no chunks: the answer ends where the connection does.
+        answerEachRequestAndClose(server,
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n"
+                + (whole ? gzipped : gzipped.left(gzipped.size() - 12)));
+        AnswerRecorder recorder;
         platform::URLConnection connection(
             platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/notes.txt").arg(server.serverPort()))),
             &recorder);

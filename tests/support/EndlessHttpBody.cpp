@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace testsupport {
@@ -22,6 +23,8 @@ struct EndlessHttpBody::Private
     QByteArray contentType;
     std::atomic<qint64> sent { 0 };
     std::atomic<bool> closed { false };
+    mutable std::mutex requestMutex;
+    QByteArray requestHead;
     std::thread thread;
 
     // Waits for the descriptor to be ready for the events; false when the owner ends the server.
@@ -53,6 +56,10 @@ struct EndlessHttpBody::Private
             if (n <= 0)
                 break;
             request.append(buffer, n);
+        }
+        if (const qsizetype end = request.indexOf("\r\n\r\n"); end >= 0) {
+            std::lock_guard lock(requestMutex);
+            requestHead = request.left(end + 4);
         }
         const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType
             + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
@@ -124,6 +131,12 @@ qint64 EndlessHttpBody::sent() const
 bool EndlessHttpBody::clientClosed() const
 {
     return d->closed;
+}
+
+QByteArray EndlessHttpBody::requestHead() const
+{
+    std::lock_guard lock(d->requestMutex);
+    return d->requestHead;
 }
 
 qint64 EndlessHttpBody::socketBufferAllowance()

@@ -22,6 +22,8 @@ public:
     qint64 sent() const;
     // Whether the client closed the connection (the sending ended).
     bool clientClosed() const;
+    // The head of the request it answers (request line and fields); empty until it has arrived.
+    QByteArray requestHead() const;
 
     // What the kernels' buffers of one loopback connection may hold at most (the sender's and the
     // receiver's), beyond what the client itself took: their tuned sizes differ from machine to machine.

@@ -49,14 +49,6 @@ QByteArray png(QRgb colour, int size = 40)
     return savedpage::pngBytes(colour, size, size);
 }
 
-QByteArray gzippedWebExtractingDocumentProcessor(const QByteArray &plain)
-{
-    return testsupport::runProcess(QStringLiteral("python3"),
-        { QStringLiteral("-c"), QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
-        plain)
-        .out;
-}
-
 QByteArray pythonWebExtractingDocumentProcessor(const QString &script, const QStringList &arguments)
 {
     const auto result = testsupport::runProcess(QStringLiteral("python3"), QStringList { QStringLiteral("-c"), script } + arguments);
@@ -236,7 +228,7 @@ TEST(KRWebExtractingDocumentProcessorTest, CapturedSiteRendersOfflineAndFeedsThe
     server->route("/site/inline.png", [green](const HttpRequest &) { return LocalHttpServer::text(200, green, "image/png"); });
     server->route("/site/img/linked.png", [yellow](const HttpRequest &) { return LocalHttpServer::text(200, yellow, "image/png"); });
     server->route("/site/red.png", [red](const HttpRequest &) { return LocalHttpServer::text(200, red, "image/png"); });
-    const QByteArray compressed = gzippedWebExtractingDocumentProcessor(blue);
+    const QByteArray compressed = testsupport::gzipped(blue);
     server->route("/site/gz.png", [compressed](const HttpRequest &) {
         HttpResponse response = LocalHttpServer::text(200, compressed, "image/png");
         response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));

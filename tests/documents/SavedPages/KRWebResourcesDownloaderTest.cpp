@@ -52,14 +52,6 @@ HttpResponse body(const QByteArray &bytes, const QByteArray &type = "image/png")
     return LocalHttpServer::text(200, bytes, type);
 }
 
-QByteArray gzippedWebResourcesDownloader(const QByteArray &plain)
-{
-    return testsupport::runProcess(QStringLiteral("python3"),
-        { QStringLiteral("-c"), QStringLiteral("import gzip, sys; sys.stdout.buffer.write(gzip.compress(sys.stdin.buffer.read()))") },
-        plain)
-        .out;
-}
-
 } // namespace
 
 TEST(KRWebResourcesDownloaderTest, NamesFilesInArrivalOrderAndSkipsTakenNumbers)
@@ -113,7 +105,7 @@ TEST(KRWebResourcesDownloaderTest, GzipBodiesAreDecompressedBeforeTheEnd)
 {
     LocalHttpServer server;
     const QByteArray css = "body { background: url(a.png) }";
-    const QByteArray compressed = gzippedWebResourcesDownloader(css);
+    const QByteArray compressed = testsupport::gzipped(css);
     server.route("/site.css", [compressed](const HttpRequest &) {
         auto response = body(compressed, "text/css; charset=utf-8");
         response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
