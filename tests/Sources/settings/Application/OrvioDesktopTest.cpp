@@ -203,10 +203,11 @@ struct RunOutput
     // The path after "orvio-printing: spooled " once the run has said it; empty until then.
     QString spoolPath()
     {
+        static constexpr QByteArrayView Spooled = "orvio-printing: spooled ";
         text();
-        const qsizetype at = said.indexOf("orvio-printing: spooled ");
+        const qsizetype at = said.indexOf(Spooled);
         const qsizetype end = at < 0 ? -1 : said.indexOf('\n', at);
-        return end < 0 ? QString() : QString::fromLocal8Bit(said.mid(at + 24, end - at - 24));
+        return end < 0 ? QString() : QString::fromLocal8Bit(said.mid(at + Spooled.size(), end - at - Spooled.size()));
     }
 };
 
