@@ -20,8 +20,6 @@ public:
     // anew when it has gone or the shared folder is another. The shared folder is made when
     // missing, its parent never. Empty when no folder could be made.
     QString path(const QString &sharedFolder);
-    // The folder this run holds, without making one; empty when none.
-    QString heldPath() const { return m_path; }
     // Removes this run's folder with everything in it, then the shared folder when that is left
     // empty. The next path() makes another.
     void remove();
