@@ -35,11 +35,19 @@ QString KRRunFolder::path(const QString &sharedFolder)
             return {};
         }
         const int lock = ::open(folderTemplate.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        // Refused for a reason other than another holder (a start's clean-up, which removes it):
+        // the filesystem gives no lock (some network ones). The folder serves unheld then; the
+        // clean-ups, which cannot tell it from an ended run's either, leave it alone.
+        const bool unlockable = lock >= 0 && !held && errno != EWOULDBLOCK;
         struct stat made;
         // No link left: a clean-up removed it between its making and the lock.
-        if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &made) == 0 && made.st_nlink > 0) {
+        if ((held || unlockable) && ::fstat(lock, &made) == 0 && made.st_nlink > 0) {
             m_path = QFile::decodeName(folderTemplate);
-            m_lock = lock;
+            if (held)
+                m_lock = lock;
+            else
+                ::close(lock);
             return m_path;
         }
         if (lock >= 0)
@@ -87,7 +95,9 @@ void KRRunFolder::removeEndedRuns(const QString &sharedFolder, Leftovers what)
         const int lock = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (lock < 0)
             continue;
-        // A running process holds its folder locked; the lock of one that ended went with it.
+        // A running process holds its folder locked; the lock of one that ended went with it. A
+        // lock refused for any reason leaves the folder: where the filesystem gives none, a run
+        // uses its folder unheld.
         if (::flock(lock, LOCK_EX | LOCK_NB) == 0)
             QDir(path).removeRecursively();
         ::close(lock);

@@ -203,11 +203,33 @@ struct RunOutput
     // The path after "orvio-printing: spooled " once the run has said it; empty until then.
     QString spoolPath()
     {
+        static constexpr QByteArrayView Spooled = "orvio-printing: spooled ";
         text();
-        const qsizetype at = said.indexOf("orvio-printing: spooled ");
+        const qsizetype at = said.indexOf(Spooled);
         const qsizetype end = at < 0 ? -1 : said.indexOf('\n', at);
-        return end < 0 ? QString() : QString::fromLocal8Bit(said.mid(at + 24, end - at - 24));
+        return end < 0 ? QString() : QString::fromLocal8Bit(said.mid(at + Spooled.size(), end - at - Spooled.size()));
     }
+};
+
+// Runs of the printing program in a session of their own on a private session bus, printing to a
+// network printer on loopback, with a text file to spool.
+class OrvioPrintingProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(printingProgram()).isExecutable()) << "no orvio-printing beside the tests";
+        if (const QString why = printingUnavailable(sessionBus); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(printer.start()) << printer.errorString().toStdString();
+        home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
+        ASSERT_TRUE(testsupport::writeFile(notes, "Milk, bread and tea.\n"));
+    }
+
+    testsupport::PrivateMessageBus sessionBus;
+    testsupport::FakeNetworkPrinter printer;
+    TemporaryHome home;
+    const QString notes = home.path + "/Documents/notes.txt";
 };
 
 } // namespace
@@ -410,22 +432,11 @@ TEST(OrvioProgramTest, TerminationInTheBackgroundEndsWithinASecondAndLeavesNoCop
 // (the quit cancels only the chosen printer's job) waits for the person to answer that the paper
 // loaded differs, so the print queue keeps the stay in the background open, and a text is spooled.
 // SIGTERM ends the run at once, and leaves no copies and no spool.
-TEST(OrvioProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
+TEST_F(OrvioPrintingProgramTest, TerminationInTheBackgroundWithAPrintUnderWayEndsAtOnce)
 {
-    ASSERT_TRUE(QFileInfo(printingProgram()).isExecutable()) << "no orvio-printing beside the tests";
-    testsupport::PrivateMessageBus sessionBus;
-    if (const QString why = printingUnavailable(sessionBus); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    testsupport::FakeNetworkPrinter printer;
-    ASSERT_TRUE(printer.start()) << printer.errorString().toStdString();
-
-    TemporaryHome home;
-    home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
     const QString settings = settingsPastTheWelcome(home);
     ASSERT_FALSE(settings.isEmpty());
     const QString privateFolder = home.path + "/r/orvio/tmp";
-    const QString notes = home.path + "/Documents/notes.txt";
-    ASSERT_TRUE(testsupport::writeFile(notes, "Milk, bread and tea.\n"));
 
     QProcess running;
     ASSERT_TRUE(startPrinting(running, home, printer, { "--text", notes }));
@@ -509,20 +520,10 @@ TEST(OrvioProgramTest, TerminationWhileAPhotoRendersEndsTheRenderingFirst)
 // the printing folder itself. A screenshot taken while the application runs is a run of its own,
 // whose start and quit leave the running application's spool alone; the application's own quit
 // removes it (and the printing folder, then empty).
-TEST(OrvioProgramTest, EachRunKeepsItsPrintingFolderUntilItsOwnQuit)
+TEST_F(OrvioPrintingProgramTest, EachRunKeepsItsPrintingFolderUntilItsOwnQuit)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/orvio");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "no orvio beside the tests";
-    ASSERT_TRUE(QFileInfo(printingProgram()).isExecutable()) << "no orvio-printing beside the tests";
-    testsupport::PrivateMessageBus sessionBus;
-    if (const QString why = printingUnavailable(sessionBus); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    testsupport::FakeNetworkPrinter printer;
-    ASSERT_TRUE(printer.start()) << printer.errorString().toStdString();
-    TemporaryHome home;
-    home.environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(sessionBus.address()));
-    const QString notes = home.path + "/Documents/notes.txt";
-    ASSERT_TRUE(testsupport::writeFile(notes, "Milk, bread and tea.\n"));
     const QString printing = home.path + "/r/orvio/tmp/Printing";
 
     QProcess killed;

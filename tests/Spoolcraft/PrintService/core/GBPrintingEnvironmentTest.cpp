@@ -10,6 +10,7 @@
 #include "TerminationNoticeWitness.h"
 #include "TestSupport.h"
 
+#include "foundation/KRRunFolder.h"
 #include "foundation/MPBackgroundTaskManager.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -22,10 +23,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +55,43 @@ bool isHeldByARun(const QString &folder)
     const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
     ::close(descriptor);
     return locked;
+}
+
+// Runs work on a thread of its own whose flock() calls fail with the error given, as on a
+// filesystem that gives no lock; the rest of the process locks as ever. False where the system
+// filters no calls.
+bool runWhereLocksFail(int error, const std::function<void()> &work)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__)
+    constexpr __u32 arch = AUDIT_ARCH_X86_64;
+#else
+    constexpr __u32 arch = AUDIT_ARCH_AARCH64;
+#endif
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program { static_cast<unsigned short>(std::size(filter)), filter };
+    bool filtered = false;
+    // Both the filter and the flag it needs apply to the calling thread alone, and end with it.
+    std::thread thread([&] {
+        filtered = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+            && ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+        if (filtered)
+            work();
+    });
+    thread.join();
+    return filtered;
+#else
+    (void)error;
+    (void)work;
+    return false;
+#endif
 }
 
 struct TaskRecorder : MPBackgroundTaskDelegate
@@ -269,4 +317,40 @@ TEST_F(EnvironmentTest, AStartRemovesWhatEndedRunsLeftAndKeepsTheFoldersOfRunsSt
     EXPECT_TRUE(QFileInfo::exists(running));
     EXPECT_TRUE(QFileInfo::exists(outside));
     QDir(shared + "/Zz8kLm").removeRecursively();
+}
+
+// Where the filesystem gives no lock (a home on a network filesystem), the run spools into a folder
+// of its own all the same, unheld, and its quit removes it. A start's clean-up, which cannot tell
+// there whether a run holds a folder, leaves every folder (while loose files still go).
+TEST_F(EnvironmentTest, WhereTheFilesystemGivesNoLockTheRunSpoolsUnheldAndStartsLeaveEveryFolder)
+{
+    const QString shared = sharedPrintingFolder();
+    const QString otherRun = shared + "/Nf5sHm/tmp_12345678notes.txt_Spool.pdf";
+    const QString loose = shared + "/tmp_87654321report_Spool.pdf";
+    for (const int error : { ENOLCK, EBADF, EOPNOTSUPP }) {
+        SCOPED_TRACE(std::strerror(error));
+        for (const QString &path : { otherRun, loose })
+            ASSERT_TRUE(testsupport::writeFile(path, "spool")) << path.toStdString();
+        QString folder;
+        QUrl spool;
+        const bool filtered = runWhereLocksFail(error, [&] {
+            spool = environment.uniqueTemporaryURLForSuggestedFileName("letter_Spool.pdf");
+            folder = environment.temporaryFolderPath();
+            KRRunFolder::removeEndedRuns(shared, KRRunFolder::Leftovers::FoldersAndFiles);
+        });
+        if (!filtered)
+            GTEST_SKIP() << "no system call filter here";
+
+        ASSERT_FALSE(folder.isEmpty());
+        EXPECT_EQ(QFileInfo(folder).path(), shared);
+        EXPECT_EQ(QFileInfo(spool.toLocalFile()).path(), folder);
+        EXPECT_TRUE(QFileInfo::exists(spool.toLocalFile()));
+        EXPECT_TRUE(QFileInfo::exists(otherRun));
+        EXPECT_FALSE(QFileInfo::exists(loose));
+
+        environment.removeTemporaryFiles();
+        EXPECT_FALSE(QFileInfo::exists(folder));
+        EXPECT_TRUE(QFileInfo::exists(otherRun));
+    }
+    QDir(QFileInfo(otherRun).path()).removeRecursively();
 }
