@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks that printed pages read upright and fill the sheet: a few pages of the printed PCLm and
 of the input PDF are rendered in grey at a low resolution with pdftoppm, the input page as it is
-shown (its /Rotate applied) and, when it is wider than high, turned a quarter counter-clockwise
-(its top to the sheet's left edge) as documents are printed on portrait paper. The ink of each
-printed page must have the input's proportions, be scaled to fill the sheet (not shrunk to fit the
-unturned page), and match the input's ink cell by cell far better than the page turned the other
-way does.
+shown (its crop box, its /Rotate applied) and, when it is wider than high, turned a quarter
+counter-clockwise (its top to the sheet's left edge) as documents are printed on portrait paper.
+The ink of each printed page must have the input's proportions, be scaled to fill the sheet (not
+shrunk to fit the unturned page), and match the input's ink cell by cell far better than the page
+turned the other way does.
 
 Usage: check-printed-pages.py PRINTED.pclm INPUT.pdf
 The printed pages may come in either order. Exits 0 when every page checked passes; otherwise
@@ -23,10 +23,11 @@ MINIMUM_MATCH = 0.6
 
 
 def render(pdf, page, folder, name):
-    """Page `page` (1-based) of the PDF as rows of grey levels."""
+    """Page `page` (1-based) of the PDF as rows of grey levels, as far as its crop box shows it (what
+    is printed; pdftoppm draws the whole media box unless told)."""
     prefix = Path(folder) / name
-    subprocess.run(["pdftoppm", "-gray", "-r", str(DPI), "-f", str(page), "-l", str(page), "-singlefile",
-                    str(pdf), str(prefix)], check=True, capture_output=True)
+    subprocess.run(["pdftoppm", "-cropbox", "-gray", "-r", str(DPI), "-f", str(page), "-l", str(page),
+                    "-singlefile", str(pdf), str(prefix)], check=True, capture_output=True)
     data = (prefix.with_suffix(".pgm")).read_bytes()
     # Binary PGM: "P5", width, height, maximum, then one byte a pixel.
     fields, at = [], 0
