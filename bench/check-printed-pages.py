@@ -15,7 +15,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-DPI = 30
+DPI = 45  # at 30, lines of 10-point type printed a fifth larger alias against the grid
 INK = 200  # grey levels below this are ink
 GRID = (24, 32)  # cells across and down a page's ink
 MINIMUM_SCALE = 0.85  # an unturned wide page fitted to portrait paper is about 0.7
