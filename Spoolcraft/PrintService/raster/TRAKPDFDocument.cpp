@@ -253,16 +253,10 @@ QTransform TRAKPDFDocument::renderingTransformForPageSize(const QSizeF &pageSize
     else
         layout.setFillEntirePaper(true);
 
-    const double w = pageSize.width(), h = pageSize.height();
-    QTransform turn;
-    QSizeF box2(w, h);
-    if (landscape && w > h) {
-        // A quarter turn that keeps the page on the positive axes (top-left origin): the wide
-        // page stands up on the portrait paper.
-        turn = QTransform(0, -1, 1, 0, 0, w);
-        box2 = QSizeF(h, w);
-    }
-    return turn * layout.transformForImageRect(QRectF(QPointF(0, 0), box2));
+    // A wide page stands up on the portrait paper, turned a quarter counter-clockwise.
+    if (landscape && pageSize.width() > pageSize.height())
+        return quarterTurn(270, pageSize) * layout.transformForImageRect(QRectF(QPointF(0, 0), pageSize.transposed()));
+    return layout.transformForImageRect(QRectF(QPointF(0, 0), pageSize));
 }
 
 bool TRAKPDFDocument::beginConcurrentRendering()
