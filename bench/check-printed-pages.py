@@ -17,7 +17,8 @@ from pathlib import Path
 
 DPI = 45  # at 30, lines of 10-point type printed a fifth larger alias against the grid
 INK = 200  # grey levels below this are ink
-GRID = (24, 32)  # cells across and down a page's ink
+GRID = (24, 32)  # cells across and down a page's ink, at most
+CELL = 4  # pixels across or down a cell, at least: thinner cells alias against lines of type
 MINIMUM_SCALE = 0.85  # an unturned wide page fitted to portrait paper is about 0.7
 MINIMUM_MATCH = 0.6
 
@@ -65,10 +66,17 @@ def ink_box(rows):
     return xs[0], ys[0], xs[-1] + 1, ys[-1] + 1
 
 
-def cells(rows, box):
-    """The share of ink in each cell of a grid laid over the box."""
+def grid(*boxes):
+    """Cells across and down for boxes of ink compared with each other."""
+    width = min(box[2] - box[0] for box in boxes)
+    height = min(box[3] - box[1] for box in boxes)
+    return max(1, min(GRID[0], width // CELL)), max(1, min(GRID[1], height // CELL))
+
+
+def cells(rows, box, size):
+    """The share of ink in each cell of a grid of the given size laid over the box."""
     left, top, right, bottom = box
-    columns, lines = GRID
+    columns, lines = size
     values = []
     for j in range(lines):
         y0, y1 = top + (bottom - top) * j // lines, top + (bottom - top) * (j + 1) // lines
@@ -109,9 +117,10 @@ def check_page(printed, source, page, printed_page, folder):
             page, ow, oh, tw, th, "turned" if wide else "as it stands")
     if scale < MINIMUM_SCALE:
         return "page %d: printed at %.2f of its size, not filling the sheet" % (page, scale)
-    upright = correlation(cells(ours, ours_box), cells(theirs, theirs_box))
+    size = grid(ours_box, theirs_box)
+    upright = correlation(cells(ours, ours_box, size), cells(theirs, theirs_box, size))
     upside_down = [bytes(reversed(row)) for row in reversed(theirs)]
-    other_way = correlation(cells(ours, ours_box), cells(upside_down, ink_box(upside_down)))
+    other_way = correlation(cells(ours, ours_box, size), cells(upside_down, ink_box(upside_down), size))
     if upright < MINIMUM_MATCH or upright < other_way + 0.2:
         return "page %d: does not read upright (match %.2f, turned the other way %.2f)" % (page, upright, other_way)
     return None
