@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks that printed pages read upright and fill the sheet: a few pages of the printed PCLm and
 of the input PDF are rendered in grey at a low resolution with pdftoppm, the input page as it is
-shown (its /Rotate applied) and, when it is wider than high, turned a quarter counter-clockwise
-(its top to the sheet's left edge) as documents are printed on portrait paper. The ink of each
-printed page must have the input's proportions, be scaled to fill the sheet (not shrunk to fit the
-unturned page), and match the input's ink cell by cell far better than the page turned the other
-way does.
+shown (its crop box, its /Rotate applied) and, when it is wider than high, turned a quarter
+counter-clockwise (its top to the sheet's left edge) as documents are printed on portrait paper.
+The ink of each printed page must have the input's proportions, be scaled to fill the sheet (not
+shrunk to fit the unturned page), and match the input's ink cell by cell far better than the page
+turned the other way does.
 
 Usage: check-printed-pages.py PRINTED.pclm INPUT.pdf
 The printed pages may come in either order. Exits 0 when every page checked passes; otherwise
@@ -15,18 +15,20 @@ import sys
 import tempfile
 from pathlib import Path
 
-DPI = 30
+DPI = 45  # at 30, lines of 10-point type printed a fifth larger alias against the grid
 INK = 200  # grey levels below this are ink
-GRID = (24, 32)  # cells across and down a page's ink
+GRID = (24, 32)  # cells across and down a page's ink, at most
+CELL = 4  # pixels across or down a cell, at least: thinner cells alias against lines of type
 MINIMUM_SCALE = 0.85  # an unturned wide page fitted to portrait paper is about 0.7
 MINIMUM_MATCH = 0.6
 
 
 def render(pdf, page, folder, name):
-    """Page `page` (1-based) of the PDF as rows of grey levels."""
+    """Page `page` (1-based) of the PDF as rows of grey levels, as far as its crop box shows it (what
+    is printed; pdftoppm draws the whole media box unless told)."""
     prefix = Path(folder) / name
-    subprocess.run(["pdftoppm", "-gray", "-r", str(DPI), "-f", str(page), "-l", str(page), "-singlefile",
-                    str(pdf), str(prefix)], check=True, capture_output=True)
+    subprocess.run(["pdftoppm", "-cropbox", "-gray", "-r", str(DPI), "-f", str(page), "-l", str(page),
+                    "-singlefile", str(pdf), str(prefix)], check=True, capture_output=True)
     data = (prefix.with_suffix(".pgm")).read_bytes()
     # Binary PGM: "P5", width, height, maximum, then one byte a pixel.
     fields, at = [], 0
@@ -64,10 +66,17 @@ def ink_box(rows):
     return xs[0], ys[0], xs[-1] + 1, ys[-1] + 1
 
 
-def cells(rows, box):
-    """The share of ink in each cell of a grid laid over the box."""
+def grid(*boxes):
+    """Cells across and down for boxes of ink compared with each other."""
+    width = min(box[2] - box[0] for box in boxes)
+    height = min(box[3] - box[1] for box in boxes)
+    return max(1, min(GRID[0], width // CELL)), max(1, min(GRID[1], height // CELL))
+
+
+def cells(rows, box, size):
+    """The share of ink in each cell of a grid of the given size laid over the box."""
     left, top, right, bottom = box
-    columns, lines = GRID
+    columns, lines = size
     values = []
     for j in range(lines):
         y0, y1 = top + (bottom - top) * j // lines, top + (bottom - top) * (j + 1) // lines
@@ -108,9 +117,10 @@ def check_page(printed, source, page, printed_page, folder):
             page, ow, oh, tw, th, "turned" if wide else "as it stands")
     if scale < MINIMUM_SCALE:
         return "page %d: printed at %.2f of its size, not filling the sheet" % (page, scale)
-    upright = correlation(cells(ours, ours_box), cells(theirs, theirs_box))
+    size = grid(ours_box, theirs_box)
+    upright = correlation(cells(ours, ours_box, size), cells(theirs, theirs_box, size))
     upside_down = [bytes(reversed(row)) for row in reversed(theirs)]
-    other_way = correlation(cells(ours, ours_box), cells(upside_down, ink_box(upside_down)))
+    other_way = correlation(cells(ours, ours_box, size), cells(upside_down, ink_box(upside_down), size))
     if upright < MINIMUM_MATCH or upright < other_way + 0.2:
         return "page %d: does not read upright (match %.2f, turned the other way %.2f)" % (page, upright, other_way)
     return None

@@ -207,6 +207,18 @@ private:
     bool m_packedRGB = false;
 };
 
+namespace {
+
+// One band at a time needs no more than one renderer of a kind, kept for the next band: a band the
+// packed renderer cannot draw goes on to the painter's, and neither is opened again.
+bool holdsRendererOfKind(const std::vector<std::unique_ptr<TRAKPDFDocument::BandRenderer>> &renderers, bool packedRGB)
+{
+    return std::any_of(renderers.begin(), renderers.end(),
+        [&](const std::unique_ptr<TRAKPDFDocument::BandRenderer> &one) { return one->isPackedRGB() == packedRGB; });
+}
+
+} // namespace
+
 std::shared_ptr<TRAKPDFDocument> TRAKPDFDocument::documentWithPrintableContent(
     const std::shared_ptr<GBFilePrintableContent> &content, GBPrintInfo::Ptr printInfo)
 {
@@ -253,16 +265,10 @@ QTransform TRAKPDFDocument::renderingTransformForPageSize(const QSizeF &pageSize
     else
         layout.setFillEntirePaper(true);
 
-    const double w = pageSize.width(), h = pageSize.height();
-    QTransform turn;
-    QSizeF box2(w, h);
-    if (landscape && w > h) {
-        // A quarter turn that keeps the page on the positive axes (top-left origin): the wide
-        // page stands up on the portrait paper.
-        turn = QTransform(0, -1, 1, 0, 0, w);
-        box2 = QSizeF(h, w);
-    }
-    return turn * layout.transformForImageRect(QRectF(QPointF(0, 0), box2));
+    // A wide page stands up on the portrait paper, turned a quarter counter-clockwise.
+    if (landscape && pageSize.width() > pageSize.height())
+        return quarterTurn(270, pageSize) * layout.transformForImageRect(QRectF(QPointF(0, 0), pageSize.transposed()));
+    return layout.transformForImageRect(QRectF(QPointF(0, 0), pageSize));
 }
 
 bool TRAKPDFDocument::beginConcurrentRendering()
@@ -279,13 +285,12 @@ void TRAKPDFDocument::endConcurrentRendering()
     std::lock_guard<std::mutex> lock(m_renderingMutex);
     m_concurrent = false;
     // One of each kind stays for the bands rendered one at a time.
-    std::vector<std::unique_ptr<BandRenderer>> kept;
-    for (std::unique_ptr<BandRenderer> &renderer : m_bandRenderers) {
-        const bool packed = renderer->isPackedRGB();
-        if (std::none_of(kept.begin(), kept.end(), [&](const auto &one) { return one->isPackedRGB() == packed; }))
-            kept.push_back(std::move(renderer));
+    std::vector<std::unique_ptr<BandRenderer>> opened;
+    opened.swap(m_bandRenderers);
+    for (std::unique_ptr<BandRenderer> &renderer : opened) {
+        if (!holdsRendererOfKind(m_bandRenderers, renderer->isPackedRGB()))
+            m_bandRenderers.push_back(std::move(renderer));
     }
-    m_bandRenderers = std::move(kept);
 }
 
 std::unique_ptr<TRAKPDFDocument::BandRenderer> TRAKPDFDocument::takeBandRenderer(bool packedRGB)
@@ -312,12 +317,7 @@ std::unique_ptr<TRAKPDFDocument::BandRenderer> TRAKPDFDocument::takeBandRenderer
 void TRAKPDFDocument::returnBandRenderer(std::unique_ptr<BandRenderer> renderer)
 {
     std::lock_guard<std::mutex> lock(m_renderingMutex);
-    // One band at a time needs no more than one renderer of a kind, kept for the next band: a band
-    // the packed renderer cannot draw goes on to the painter's, and neither is opened again.
-    const bool packed = renderer->isPackedRGB();
-    if (m_concurrent
-        || std::none_of(m_bandRenderers.begin(), m_bandRenderers.end(),
-            [&](const std::unique_ptr<BandRenderer> &kept) { return kept->isPackedRGB() == packed; }))
+    if (m_concurrent || !holdsRendererOfKind(m_bandRenderers, renderer->isPackedRGB()))
         m_bandRenderers.push_back(std::move(renderer));
 }
 

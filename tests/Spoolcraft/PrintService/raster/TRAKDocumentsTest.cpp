@@ -361,12 +361,7 @@ TEST_F(TRAKDocumentsTest, PDFBandsDrawnStraightIntoRowsMatchThePaintersBands)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("page%1.pdf").arg(++index));
-        {
-            const QByteArray pdf = handWrittenPDF(c.mediaBox.width(), c.mediaBox.height(), c.rotate);
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_EQ(file.write(pdf), pdf.size());
-        }
+        ASSERT_TRUE(testsupport::writeFile(path, handWrittenPDF(c.mediaBox.width(), c.mediaBox.height(), c.rotate)));
         TRAKPDFDocument document(QUrl::fromLocalFile(path), printInfo);
         ASSERT_EQ(document.pageCount(), 1u);
         document.setPageSize(QSizeF(595, 842));
