@@ -3,6 +3,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QIODevice>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QNetworkProxyFactory>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
@@ -102,10 +103,12 @@ void StreamedHTTPExchange::connectSocket()
     m_chunkPart = ChunkPart::Size;
     m_remaining = 0;
     m_certificateRefused = false;
+    m_forwardingProxy.reset();
 
     const QUrl url = m_request.URL();
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    QString host = url.host();
+    quint16 port = quint16(url.port(secure ? 443 : 80));
     if (secure) {
         auto *tls = new QSslSocket(this);
         // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
@@ -118,6 +121,25 @@ void StreamedHTTPExchange::connectSocket()
     } else {
         m_socket = new QTcpSocket(this);
         connect(m_socket, &QTcpSocket::connected, this, [this] { sendHead(); });
+        // Left to itself the socket would tunnel through an HTTP proxy (CONNECT), which forwarding
+        // proxies refuse for any port but 443: the request goes to the proxy as it is instead.
+        const QNetworkProxy proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))
+                                        .value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+        switch (proxy.type()) {
+        case QNetworkProxy::HttpProxy:
+        case QNetworkProxy::HttpCachingProxy:
+            m_forwardingProxy = proxy;
+            m_socket->setProxy(QNetworkProxy::NoProxy);
+            host = proxy.hostName();
+            port = proxy.port();
+            break;
+        case QNetworkProxy::NoProxy:
+        case QNetworkProxy::Socks5Proxy:
+            m_socket->setProxy(proxy);
+            break;
+        default:
+            break;
+        }
     }
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { readable(); });
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64) {
@@ -129,9 +151,9 @@ void StreamedHTTPExchange::connectSocket()
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { socketFailed(); });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { closed(); });
     if (secure)
-        static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(url.host(), port);
+        static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(host, port);
     else
-        m_socket->connectToHost(url.host(), port);
+        m_socket->connectToHost(host, port);
 }
 
 void StreamedHTTPExchange::sendHead()
@@ -171,6 +193,8 @@ void StreamedHTTPExchange::sendHead()
         host = '[' + host + ']';
     if (url.port() > 0 && url.port() != (secure ? 443 : 80))
         host += ':' + QByteArray::number(url.port());
+    if (m_forwardingProxy)
+        target = "http://" + host + target;
 
     QByteArray head
         = m_request.HTTPMethod().toLatin1().toUpper() + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
@@ -182,11 +206,19 @@ void StreamedHTTPExchange::sendHead()
             continue;
         if (m_credential && name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
             continue;
+        if (m_forwardingProxy && !m_forwardingProxy->user().isEmpty()
+            && name.compare(QLatin1String("Proxy-Authorization"), Qt::CaseInsensitive) == 0)
+            continue;
         head += n + ": " + v + "\r\n";
     }
     if (m_credential) {
         head += "Authorization: Basic "
             + (m_credential->user + QLatin1Char(':') + m_credential->password).toUtf8().toBase64() + "\r\n";
+    }
+    if (m_forwardingProxy && !m_forwardingProxy->user().isEmpty()) {
+        head += "Proxy-Authorization: Basic "
+            + (m_forwardingProxy->user() + QLatin1Char(':') + m_forwardingProxy->password()).toUtf8().toBase64()
+            + "\r\n";
     }
     const QByteArray method = m_request.HTTPMethod().toLatin1().toUpper();
     if (m_bodyLength < 0)
