@@ -320,14 +320,22 @@ void StreamedHTTPExchange::parse()
 bool StreamedHTTPExchange::parseHead()
 {
     for (;;) {
-        const qsizetype end = m_input.indexOf("\r\n\r\n");
+        // The head ends with its first empty line. Lines end in CRLF or in a bare LF, which some
+        // built-in web servers send.
+        const qsizetype bare = m_input.indexOf("\n\n");
+        const qsizetype full = m_input.indexOf("\n\r\n");
+        const qsizetype end = full < 0 || (bare >= 0 && bare < full) ? bare : full;
         if (end < 0) {
             if (m_input.size() > StreamedMaxHeadSize)
                 fail(URLError::BadServerResponse, QStringLiteral("The server's answer has too long a head."));
             return false;
         }
-        const QList<QByteArray> lines = m_input.left(end).split('\n');
-        m_input.remove(0, end + 4);
+        QList<QByteArray> lines = m_input.left(end).split('\n');
+        m_input.remove(0, end + (end == bare ? 2 : 3));
+        for (QByteArray &line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+        }
         const QList<QByteArray> status = lines.first().trimmed().split(' ');
         bool ok = false;
         const int code = status.size() >= 2 ? status.at(1).toInt(&ok) : 0;
@@ -335,9 +343,20 @@ bool StreamedHTTPExchange::parseHead()
             fail(URLError::BadServerResponse, QStringLiteral("The server's answer is not HTTP."));
             return false;
         }
-        QVariantMap fields;
+        // A line that starts with white space continues the field before it (an old way of
+        // folding long fields): the line break reads as a space.
+        QList<QByteArray> fieldLines;
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
+            const QByteArray &line = lines.at(i);
+            if (!line.startsWith(' ') && !line.startsWith('\t'))
+                fieldLines.append(line);
+            else if (!fieldLines.isEmpty())
+                fieldLines.last() = fieldLines.last().trimmed() + ' ' + line.trimmed();
+            // else white space before the first field: passed over
+        }
+        QVariantMap fields;
+        for (const QByteArray &fieldLine : std::as_const(fieldLines)) {
+            const QByteArray line = fieldLine.trimmed();
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0) {
                 fail(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed field."));
@@ -430,7 +449,7 @@ bool StreamedHTTPExchange::parseBody()
         switch (m_chunkPart) {
         case ChunkPart::Size:
         case ChunkPart::Trailer: {
-            const qsizetype end = m_input.indexOf("\r\n");
+            const qsizetype end = m_input.indexOf('\n');
             if (end < 0) {
                 if (m_input.size() > StreamedMaxLineSize) {
                     fail(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed chunk."));
@@ -439,7 +458,9 @@ bool StreamedHTTPExchange::parseBody()
                 return true;
             }
             QByteArray line = m_input.left(end);
-            m_input.remove(0, end + 2);
+            m_input.remove(0, end + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
             if (m_chunkPart == ChunkPart::Trailer) {
                 if (line.isEmpty()) {
                     finish();
@@ -468,16 +489,19 @@ bool StreamedHTTPExchange::parseBody()
             if (m_remaining == 0)
                 m_chunkPart = ChunkPart::DataEnd;
             break;
-        case ChunkPart::DataEnd:
-            if (m_input.size() < 2)
-                return true;
-            if (!m_input.startsWith("\r\n")) {
+        case ChunkPart::DataEnd: {
+            // CRLF or a bare LF.
+            const qsizetype lineEnd = m_input.startsWith('\n') ? 1 : m_input.startsWith("\r\n") ? 2 : 0;
+            if (lineEnd == 0) {
+                if (m_input.isEmpty() || m_input == "\r")
+                    return true;
                 fail(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed chunk."));
                 return false;
             }
-            m_input.remove(0, 2);
+            m_input.remove(0, lineEnd);
             m_chunkPart = ChunkPart::Size;
             break;
+        }
         }
     }
 }

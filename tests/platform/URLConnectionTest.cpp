@@ -899,3 +899,55 @@ TEST(URLConnection, APlainRequestGoesToAForwardingProxyAsItIs)
         EXPECT_EQ(origin.requestCount() - originBefore, c.atOrigin);
     }
 }
+
+// Built-in web servers end lines with a bare LF, in the head, the chunks or both, and some fold a
+// long field over several lines: each answer reads as the same one sent with CRLF.
+TEST(URLConnection, AnAnswerWithBareLineFeedsOrFoldedFieldsIsRead)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray answer;
+        int status;
+        QByteArray type;
+        QByteArray body;
+        QString info = {}; // X-Info
+    };
+    const Case cases[] = {
+        { "bare LF head", "HTTP/1.1 200 OK\nContent-Type: image/png\nContent-Length: 8\n\nab\r\n\r\ncd", 200,
+            "image/png", "ab\r\n\r\ncd" },
+        { "head ends in CRLF LF", "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\nContent-Length: 4\r\n\nnone", 404,
+            "text/html", "none" },
+        { "head ends in LF CRLF", "HTTP/1.1 200 OK\nContent-Type: text/xml\r\nContent-Length: 3\n\r\n<a>", 200,
+            "text/xml", "<a>" },
+        { "bare LF head, body to the close", "HTTP/1.0 200 OK\nContent-Type: image/gif\n\nGIF89a", 200, "image/gif",
+            "GIF89a" },
+        { "bare LF chunks",
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "5\nhello\n7;note=1\r\n, world\r\n1\n!\n0\nX-Trailer: t\n\n",
+            200, "text/plain", "hello, world!" },
+        { "folded field",
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain;\r\n  charset=utf-8\r\nX-Info: one \r\n\ttwo\n three\r\n"
+            "Content-Length: 2\r\n\r\nok",
+            200, "text/plain; charset=utf-8", "ok", QStringLiteral("one two three") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        answerEachRequestAndClose(server, c.answer);
+        AnswerRecorder recorder;
+        platform::URLConnection connection(
+            platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/icon").arg(server.serverPort()))), &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        EXPECT_FALSE(recorder.error) << recorder.error->localizedDescription().toStdString();
+        EXPECT_TRUE(recorder.response);
+        if (!recorder.response)
+            continue;
+        EXPECT_EQ(recorder.response->statusCode(), c.status);
+        EXPECT_EQ(recorder.response->valueForHTTPHeaderField(QStringLiteral("Content-Type")).toLatin1(), c.type);
+        EXPECT_EQ(recorder.data, c.body);
+        EXPECT_EQ(recorder.response->valueForHTTPHeaderField(QStringLiteral("X-Info")), c.info);
+    }
+}
