@@ -3,6 +3,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QIODevice>
 #include <QtCore/QRegularExpression>
+#include <QtNetwork/QNetworkProxyFactory>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslSocket>
 #include <QtNetwork/QTcpSocket>
@@ -102,10 +103,12 @@ void StreamedHTTPExchange::connectSocket()
     m_chunkPart = ChunkPart::Size;
     m_remaining = 0;
     m_certificateRefused = false;
+    m_forwardingProxy.reset();
 
     const QUrl url = m_request.URL();
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-    const quint16 port = quint16(url.port(secure ? 443 : 80));
+    QString host = url.host();
+    quint16 port = quint16(url.port(secure ? 443 : 80));
     if (secure) {
         auto *tls = new QSslSocket(this);
         // Certificates are always checked; sslErrors is never answered with ignoreSslErrors().
@@ -118,6 +121,25 @@ void StreamedHTTPExchange::connectSocket()
     } else {
         m_socket = new QTcpSocket(this);
         connect(m_socket, &QTcpSocket::connected, this, [this] { sendHead(); });
+        // Left to itself the socket would tunnel through an HTTP proxy (CONNECT), which forwarding
+        // proxies refuse for any port but 443: the request goes to the proxy as it is instead.
+        const QNetworkProxy proxy = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))
+                                        .value(0, QNetworkProxy(QNetworkProxy::NoProxy));
+        switch (proxy.type()) {
+        case QNetworkProxy::HttpProxy:
+        case QNetworkProxy::HttpCachingProxy:
+            m_forwardingProxy = proxy;
+            m_socket->setProxy(QNetworkProxy::NoProxy);
+            host = proxy.hostName();
+            port = proxy.port();
+            break;
+        case QNetworkProxy::NoProxy:
+        case QNetworkProxy::Socks5Proxy:
+            m_socket->setProxy(proxy);
+            break;
+        default:
+            break;
+        }
     }
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { readable(); });
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64) {
@@ -129,9 +151,9 @@ void StreamedHTTPExchange::connectSocket()
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) { socketFailed(); });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { closed(); });
     if (secure)
-        static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(url.host(), port);
+        static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(host, port);
     else
-        m_socket->connectToHost(url.host(), port);
+        m_socket->connectToHost(host, port);
 }
 
 void StreamedHTTPExchange::sendHead()
@@ -171,6 +193,8 @@ void StreamedHTTPExchange::sendHead()
         host = '[' + host + ']';
     if (url.port() > 0 && url.port() != (secure ? 443 : 80))
         host += ':' + QByteArray::number(url.port());
+    if (m_forwardingProxy)
+        target = "http://" + host + target;
 
     QByteArray head
         = m_request.HTTPMethod().toLatin1().toUpper() + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
@@ -182,11 +206,19 @@ void StreamedHTTPExchange::sendHead()
             continue;
         if (m_credential && name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
             continue;
+        if (m_forwardingProxy && !m_forwardingProxy->user().isEmpty()
+            && name.compare(QLatin1String("Proxy-Authorization"), Qt::CaseInsensitive) == 0)
+            continue;
         head += n + ": " + v + "\r\n";
     }
     if (m_credential) {
         head += "Authorization: Basic "
             + (m_credential->user + QLatin1Char(':') + m_credential->password).toUtf8().toBase64() + "\r\n";
+    }
+    if (m_forwardingProxy && !m_forwardingProxy->user().isEmpty()) {
+        head += "Proxy-Authorization: Basic "
+            + (m_forwardingProxy->user() + QLatin1Char(':') + m_forwardingProxy->password()).toUtf8().toBase64()
+            + "\r\n";
     }
     const QByteArray method = m_request.HTTPMethod().toLatin1().toUpper();
     if (m_bodyLength < 0)
@@ -288,14 +320,22 @@ void StreamedHTTPExchange::parse()
 bool StreamedHTTPExchange::parseHead()
 {
     for (;;) {
-        const qsizetype end = m_input.indexOf("\r\n\r\n");
+        // The head ends with its first empty line. Lines end in CRLF or in a bare LF, which some
+        // built-in web servers send.
+        const qsizetype bare = m_input.indexOf("\n\n");
+        const qsizetype full = m_input.indexOf("\n\r\n");
+        const qsizetype end = full < 0 || (bare >= 0 && bare < full) ? bare : full;
         if (end < 0) {
             if (m_input.size() > StreamedMaxHeadSize)
                 fail(URLError::BadServerResponse, QStringLiteral("The server's answer has too long a head."));
             return false;
         }
-        const QList<QByteArray> lines = m_input.left(end).split('\n');
-        m_input.remove(0, end + 4);
+        QList<QByteArray> lines = m_input.left(end).split('\n');
+        m_input.remove(0, end + (end == bare ? 2 : 3));
+        for (QByteArray &line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+        }
         const QList<QByteArray> status = lines.first().trimmed().split(' ');
         bool ok = false;
         const int code = status.size() >= 2 ? status.at(1).toInt(&ok) : 0;
@@ -303,9 +343,20 @@ bool StreamedHTTPExchange::parseHead()
             fail(URLError::BadServerResponse, QStringLiteral("The server's answer is not HTTP."));
             return false;
         }
-        QVariantMap fields;
+        // A line that starts with white space continues the field before it (an old way of
+        // folding long fields): the line break reads as a space.
+        QList<QByteArray> fieldLines;
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines.at(i).trimmed();
+            const QByteArray &line = lines.at(i);
+            if (!line.startsWith(' ') && !line.startsWith('\t'))
+                fieldLines.append(line);
+            else if (!fieldLines.isEmpty())
+                fieldLines.last() = fieldLines.last().trimmed() + ' ' + line.trimmed();
+            // else white space before the first field: passed over
+        }
+        QVariantMap fields;
+        for (const QByteArray &fieldLine : std::as_const(fieldLines)) {
+            const QByteArray line = fieldLine.trimmed();
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0) {
                 fail(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed field."));
@@ -398,7 +449,7 @@ bool StreamedHTTPExchange::parseBody()
         switch (m_chunkPart) {
         case ChunkPart::Size:
         case ChunkPart::Trailer: {
-            const qsizetype end = m_input.indexOf("\r\n");
+            const qsizetype end = m_input.indexOf('\n');
             if (end < 0) {
                 if (m_input.size() > StreamedMaxLineSize) {
                     fail(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed chunk."));
@@ -407,7 +458,9 @@ bool StreamedHTTPExchange::parseBody()
                 return true;
             }
             QByteArray line = m_input.left(end);
-            m_input.remove(0, end + 2);
+            m_input.remove(0, end + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
             if (m_chunkPart == ChunkPart::Trailer) {
                 if (line.isEmpty()) {
                     finish();
@@ -436,16 +489,19 @@ bool StreamedHTTPExchange::parseBody()
             if (m_remaining == 0)
                 m_chunkPart = ChunkPart::DataEnd;
             break;
-        case ChunkPart::DataEnd:
-            if (m_input.size() < 2)
-                return true;
-            if (!m_input.startsWith("\r\n")) {
+        case ChunkPart::DataEnd: {
+            // CRLF or a bare LF.
+            const qsizetype lineEnd = m_input.startsWith('\n') ? 1 : m_input.startsWith("\r\n") ? 2 : 0;
+            if (lineEnd == 0) {
+                if (m_input.isEmpty() || m_input == "\r")
+                    return true;
                 fail(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed chunk."));
                 return false;
             }
-            m_input.remove(0, 2);
+            m_input.remove(0, lineEnd);
             m_chunkPart = ChunkPart::Size;
             break;
+        }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtNetwork/QNetworkProxy>
 
 #include <functional>
 #include <memory>
@@ -21,7 +22,9 @@ namespace platform {
 // network access layer re-sends such requests, POSTs included). A body stream of known length goes
 // with that "Content-Length", one of unknown length with "Transfer-Encoding: chunked", piece by
 // piece as the socket takes it; otherwise the request's body goes with its "Content-Length". Only
-// the request's own fields are sent, besides Host, the length and "Connection: close".
+// the request's own fields are sent, besides Host, the length and "Connection: close". A plain-http
+// request that the proxy configuration sends to an HTTP proxy goes to that proxy in absolute form
+// (with its credential); https goes through the proxy's tunnel.
 // Certificates are verified as for every connection. A server's Basic challenge is offered once
 // per answer; with a credential the exchange starts again. Redirects are not followed (a redirect
 // is an answer like any other). Lives on the thread it was made on; the owner may abort it from
@@ -83,6 +86,8 @@ private:
     qint64 m_bodyLength = -1;
     qint64 m_bodyQueued = 0;
     qint64 m_bodyWritten = 0;
+    // The HTTP proxy a plain-http request goes to, when the proxy configuration names one.
+    std::optional<QNetworkProxy> m_forwardingProxy;
     std::optional<URLCredential> m_credential;
     qint64 m_challengeFailures = 0;
     bool m_aborted = false;

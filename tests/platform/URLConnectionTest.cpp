@@ -8,6 +8,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
+#include <QtNetwork/QNetworkProxy>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -775,4 +776,178 @@ TEST(URLConnection, RedirectsOfAPOSTAreLimited)
     EXPECT_EQ(recorder.error->code(), platform::URLError::HTTPTooManyRedirects);
     EXPECT_EQ(server.requestCount(), 51);
     EXPECT_EQ(recorder.status, 0);
+}
+
+namespace {
+
+// Sets the process's proxy for one test and puts the previous configuration back.
+class ApplicationProxyScope
+{
+public:
+    explicit ApplicationProxyScope(const QNetworkProxy &proxy) { QNetworkProxy::setApplicationProxy(proxy); }
+    ~ApplicationProxyScope()
+    {
+        QNetworkProxy::setApplicationProxy(m_saved);
+        if (m_system)
+            QNetworkProxyFactory::setUseSystemConfiguration(true);
+    }
+    ApplicationProxyScope(const ApplicationProxyScope &) = delete;
+    ApplicationProxyScope &operator=(const ApplicationProxyScope &) = delete;
+
+private:
+    QNetworkProxy m_saved = QNetworkProxy::applicationProxy();
+    bool m_system = QNetworkProxyFactory::usesSystemConfiguration();
+};
+
+// A forwarding proxy as such proxies are commonly set up: it tunnels (CONNECT) to port 443 only and
+// refuses any other port; a plain request must name its target in absolute form, with a Host field
+// that names the target's authority. It answers for the origins itself with origin(target).
+testsupport::LocalHttpServer::Handler forwardingProxy(
+    std::function<testsupport::HttpResponse(const QByteArray &)> origin)
+{
+    return [origin](const testsupport::HttpRequest &request) {
+        if (request.method == "CONNECT") {
+            if (!request.target.endsWith(":443"))
+                return testsupport::LocalHttpServer::text(403, "tunnels go to port 443 only");
+            return testsupport::LocalHttpServer::text(502, "no way out of here");
+        }
+        if (!request.target.startsWith("http://"))
+            return testsupport::LocalHttpServer::text(400, "absolute form expected");
+        const QByteArray rest = request.target.mid(7);
+        qsizetype end = rest.size();
+        for (const char stop : { '/', '?' }) {
+            if (const qsizetype at = rest.indexOf(stop); at >= 0)
+                end = std::min(end, at);
+        }
+        if (request.header("Host").toLower() != rest.left(end).toLower())
+            return testsupport::LocalHttpServer::text(400, "Host differs from the target");
+        return origin(request.target);
+    };
+}
+
+} // namespace
+
+// A plain-http request goes to a forwarding proxy in absolute form, with the proxy's credential;
+// a host the proxy configuration leaves out (a loopback one) is reached directly, also when a
+// redirect from the proxy leads there; https goes through the proxy's tunnel.
+TEST(URLConnection, APlainRequestGoesToAForwardingProxyAsItIs)
+{
+    testsupport::LocalHttpServer origin;
+    origin.setFallback([](const testsupport::HttpRequest &request) {
+        return testsupport::LocalHttpServer::text(200, "direct " + request.target);
+    });
+    const QByteArray landing = origin.url(QStringLiteral("/landed")).toEncoded();
+    testsupport::LocalHttpServer proxy;
+    proxy.setFallback(forwardingProxy([landing](const QByteArray &target) {
+        if (target == "http://printer.test/moved") {
+            testsupport::HttpResponse moved = testsupport::LocalHttpServer::text(302, "elsewhere");
+            moved.headers.append({ "Location", landing });
+            return moved;
+        }
+        return testsupport::LocalHttpServer::text(200, "proxied " + target);
+    }));
+    ApplicationProxyScope scope(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port(),
+        QStringLiteral("ann"), QStringLiteral("pa:ss")));
+
+    struct Case
+    {
+        QString url;
+        QByteArray method;
+        int status; // 0: fails
+        QByteArray body;
+        QList<QByteArray> atProxy; // request lines
+        int atOrigin;
+    };
+    const QString direct = origin.url(QStringLiteral("/direct")).toString();
+    const QList<Case> cases = {
+        { QStringLiteral("http://printer.test:8631/icon.png?size=2#top"), "GET", 200,
+            "proxied http://printer.test:8631/icon.png?size=2", { "GET http://printer.test:8631/icon.png?size=2" }, 0 },
+        { QStringLiteral("http://Printer.test"), "DELETE", 200, "proxied http://printer.test/",
+            { "DELETE http://printer.test/" }, 0 },
+        { QStringLiteral("http://printer.test/moved"), "GET", 200, "direct /landed",
+            { "GET http://printer.test/moved" }, 1 },
+        { direct, "GET", 200, "direct /direct", {}, 1 },
+        { QStringLiteral("https://printer.test/secure"), "GET", 0, {}, { "CONNECT printer.test:443" }, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const int proxyBefore = proxy.requestCount();
+        const int originBefore = origin.requestCount();
+        AnswerRecorder recorder;
+        platform::URLRequest request { QUrl(c.url) };
+        request.setHTTPMethod(QString::fromLatin1(c.method));
+        platform::URLConnection connection(request, &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        if (c.status) {
+            EXPECT_FALSE(recorder.error) << recorder.error->localizedDescription().toStdString();
+            ASSERT_TRUE(recorder.response);
+            EXPECT_EQ(recorder.response->statusCode(), c.status);
+            EXPECT_EQ(recorder.data, c.body);
+        } else {
+            EXPECT_TRUE(recorder.error);
+        }
+        const QList<testsupport::HttpRequest> seen = proxy.requests().mid(proxyBefore);
+        QList<QByteArray> lines;
+        for (const testsupport::HttpRequest &r : seen) {
+            lines << r.method + ' ' + r.target;
+            if (r.method != "CONNECT") {
+                EXPECT_EQ(r.header("Proxy-Authorization"), "Basic " + QByteArray("ann:pa:ss").toBase64());
+            }
+        }
+        EXPECT_EQ(lines, c.atProxy);
+        EXPECT_EQ(origin.requestCount() - originBefore, c.atOrigin);
+    }
+}
+
+// Built-in web servers end lines with a bare LF, in the head, the chunks or both, and some fold a
+// long field over several lines: each answer reads as the same one sent with CRLF.
+TEST(URLConnection, AnAnswerWithBareLineFeedsOrFoldedFieldsIsRead)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray answer;
+        int status;
+        QByteArray type;
+        QByteArray body;
+        QString info = {}; // X-Info
+    };
+    const Case cases[] = {
+        { "bare LF head", "HTTP/1.1 200 OK\nContent-Type: image/png\nContent-Length: 8\n\nab\r\n\r\ncd", 200,
+            "image/png", "ab\r\n\r\ncd" },
+        { "head ends in CRLF LF", "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\nContent-Length: 4\r\n\nnone", 404,
+            "text/html", "none" },
+        { "head ends in LF CRLF", "HTTP/1.1 200 OK\nContent-Type: text/xml\r\nContent-Length: 3\n\r\n<a>", 200,
+            "text/xml", "<a>" },
+        { "bare LF head, body to the close", "HTTP/1.0 200 OK\nContent-Type: image/gif\n\nGIF89a", 200, "image/gif",
+            "GIF89a" },
+        { "bare LF chunks",
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "5\nhello\n7;note=1\r\n, world\r\n1\n!\n0\nX-Trailer: t\n\n",
+            200, "text/plain", "hello, world!" },
+        { "folded field",
+            "HTTP/1.1 200 OK\r\nContent-Type: text/plain;\r\n  charset=utf-8\r\nX-Info: one \r\n\ttwo\n three\r\n"
+            "Content-Length: 2\r\n\r\nok",
+            200, "text/plain; charset=utf-8", "ok", QStringLiteral("one two three") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        answerEachRequestAndClose(server, c.answer);
+        AnswerRecorder recorder;
+        platform::URLConnection connection(
+            platform::URLRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/icon").arg(server.serverPort()))), &recorder);
+        connection.start();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+        EXPECT_FALSE(recorder.error) << recorder.error->localizedDescription().toStdString();
+        EXPECT_TRUE(recorder.response);
+        if (!recorder.response)
+            continue;
+        EXPECT_EQ(recorder.response->statusCode(), c.status);
+        EXPECT_EQ(recorder.response->valueForHTTPHeaderField(QStringLiteral("Content-Type")).toLatin1(), c.type);
+        EXPECT_EQ(recorder.data, c.body);
+        EXPECT_EQ(recorder.response->valueForHTTPHeaderField(QStringLiteral("X-Info")), c.info);
+    }
 }
