@@ -1,7 +1,7 @@
 #include "FormDataRequest.h"
 
 #include "Scheduler.h"
-#include "StreamedHTTPExchange.h"
+#include "HTTPTransfer.h"
 #include "URLConnection.h"
 
 #include <QtCore/QEventLoop>
@@ -240,7 +240,7 @@ void FormDataRequest::startSynchronous()
         addRequestHeader("Cookie", pairs.join("; "));
     }
 
-    // Sent once, with exactly these fields (and Host, the length and "Connection: close"): the
+    // Sent once, with exactly these fields (and Host and the length): the
     // exchange adds no language, encoding or agent of its own and never re-sends the request.
     URLRequest request(m_url);
     request.setHTTPMethod(QString::fromLatin1(requestMethod()));
@@ -303,7 +303,7 @@ void FormDataRequest::startSynchronous()
     bool timedOut = false;
     HTTPURLResponsePtr response;
     QByteArray data;
-    StreamedHTTPExchange::Events events;
+    HTTPTransfer::Events events;
     events.response = [&response](const HTTPURLResponsePtr &head) { response = head; };
     events.data = [&data](const QByteArray &piece) { data += piece; };
     events.finished = [&] {
@@ -342,7 +342,7 @@ void FormDataRequest::startSynchronous()
             [&timerContext, check] { QMetaObject::invokeMethod(&timerContext, check, Qt::QueuedConnection); });
     };
     events.activity = [&lastActivity, &scheduler] { lastActivity = scheduler.monotonicMilliseconds(); };
-    StreamedHTTPExchange exchange(request, std::move(events));
+    HTTPTransfer exchange(request, {}, std::move(events));
     {
         QMutexLocker lock(&m_mutex);
         if (m_cancelled) {

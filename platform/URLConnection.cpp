@@ -1,11 +1,12 @@
 #include "URLConnection.h"
 
 #include "HTTPBodyInflater.h"
+#include "HTTPTransfer.h"
 #include "RunLoop.h"
 #include "Scheduler.h"
-#include "StreamedHTTPExchange.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkCookie>
 #include <QtNetwork/QNetworkCookieJar>
@@ -62,6 +63,37 @@ ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
     return std::make_shared<Error>(Error::URLDomain, code, info);
 }
 
+struct OfferedChallenge
+{
+    int schemes = 0;
+    QString realm;
+};
+
+// The schemes of a WWW-Authenticate field that a credential can answer, and the realm it names.
+OfferedChallenge offeredChallenge(const QString &field)
+{
+    static const QRegularExpression scheme(QStringLiteral("(?:^|,)\\s*(Basic|Digest|NTLM)(?=\\s|,|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression realm(
+        QStringLiteral("\\brealm\\s*=\\s*(?:\"([^\"]*)\"|([^\\s,]+))"), QRegularExpression::CaseInsensitiveOption);
+    OfferedChallenge offered;
+    for (auto it = scheme.globalMatch(field); it.hasNext();) {
+        const QString name = it.next().captured(1).toLower();
+        offered.schemes |= name == QLatin1String("basic") ? HTTPTransfer::Basic
+            : name == QLatin1String("digest")               ? HTTPTransfer::Digest
+                                                            : HTTPTransfer::NTLM;
+    }
+    if (const QRegularExpressionMatch named = realm.match(field); named.hasMatch())
+        offered.realm = named.captured(1).isNull() ? named.captured(2) : named.captured(1);
+    return offered;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme().toLower() == b.scheme().toLower() && a.host().toLower() == b.host().toLower() && port(a) == port(b);
+}
+
 } // namespace
 
 // Lives on the thread that performs the exchange; deleted there.
@@ -87,10 +119,14 @@ private:
     // The request to send on after a redirect, the Authorization and Cookie fields left out when
     // it leads to another origin; nothing when the redirect failed the request.
     std::optional<URLRequest> redirectedRequest(qint64 code, const QUrl &location);
-    // The response as the delegate gets it: a compressed answer this asked for is unpacked on its
-    // way, and its length (the packed one) is left out.
+    // True when the answer is a challenge that is answered: the exchange starts again with the
+    // credential (from the address's user info first, else the delegate's).
+    bool answerChallenge(const HTTPURLResponsePtr &response);
+    // The response as the delegate gets it: a compressed answer this asked for comes unpacked, and
+    // its length (the packed one) is left out.
     HTTPURLResponsePtr deliveredResponse(const HTTPURLResponsePtr &response);
     void deliverData(const QByteArray &data);
+    void dropExchange();
     void fail(const ErrorPtr &error);
     void touch() { m_lastActivity = Scheduler::current().monotonicMilliseconds(); }
     void armTimeout(qint64 ms);
@@ -108,11 +144,16 @@ private:
     // A request other than a POST or a body stream names an agent and languages unless it names
     // its own, as requests have always done here: some servers refuse a request without an agent.
     bool m_namesAgent = false;
+    // The credential a challenge was answered with, for the origin it was given for.
+    std::optional<URLCredential> m_credential;
+    // Unpacks a compressed answer this asked for. (curl's own decoder reads only a first gzip
+    // member and takes a stream cut short for a whole one.)
     std::unique_ptr<HTTPBodyInflater> m_inflater;
+    int m_authSchemes = 0;
+    qint64 m_challengeFailures = 0;
     // The answer is read on this thread: while the thread is busy nothing is read, and the
-    // kernel's socket buffers hold the peer back. (The access manager reads on a thread of its
-    // own, where a read-ahead limit takes hold only after the reading has begun.)
-    StreamedHTTPExchange *m_exchange = nullptr;
+    // transfer holds the peer back.
+    HTTPTransfer *m_exchange = nullptr;
     bool m_done = false;
     qint64 m_lastSent = 0;
     qint64 m_lastActivity = 0;
@@ -170,20 +211,17 @@ void URLConnection::Core::startExchange()
     if (m_namesAgent && sent.valueForHTTPHeaderField(QStringLiteral("Accept-Language")).isEmpty())
         sent.setValue(acceptedLanguages(), QStringLiteral("Accept-Language"));
     m_inflater.reset();
-    StreamedHTTPExchange::Events events;
-    events.challenge = [this](URLAuthenticationChallenge &challenge) {
-        if (!live())
-            return;
-        touch();
-        m_delegate->connectionDidReceiveAuthenticationChallenge(m_owner, challenge);
-    };
+    HTTPTransfer::Options options;
+    options.credential = m_credential;
+    options.authSchemes = m_authSchemes;
+    HTTPTransfer::Events events;
     events.response = [this, jar = QPointer<QNetworkCookieJar>(jar)](const HTTPURLResponsePtr &response) {
         if (!live())
             return;
         const QString setCookie = response->valueForHTTPHeaderField(QStringLiteral("Set-Cookie"));
         if (jar && !setCookie.isEmpty())
             jar->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie.toUtf8()), m_current.URL());
-        if (followRedirect(response))
+        if (followRedirect(response) || answerChallenge(response))
             return;
         m_delegate->connectionDidReceiveResponse(m_owner, deliveredResponse(response));
     };
@@ -214,8 +252,48 @@ void URLConnection::Core::startExchange()
         m_lastSent = sent;
         m_delegate->connectionDidSendBodyData(m_owner, step, sent, total);
     };
-    m_exchange = new StreamedHTTPExchange(sent, std::move(events), this);
+    m_exchange = new HTTPTransfer(sent, std::move(options), std::move(events), this);
     m_exchange->start();
+}
+
+void URLConnection::Core::dropExchange()
+{
+    // Possibly inside one of its own events.
+    if (HTTPTransfer *previous = std::exchange(m_exchange, nullptr)) {
+        previous->abort();
+        previous->deleteLater();
+    }
+}
+
+bool URLConnection::Core::answerChallenge(const HTTPURLResponsePtr &response)
+{
+    if (response->statusCode() != 401)
+        return false;
+    const OfferedChallenge offered
+        = offeredChallenge(response->valueForHTTPHeaderField(QStringLiteral("WWW-Authenticate")));
+    if (!offered.schemes)
+        return false;
+    const QUrl url = m_current.URL();
+    const QString scheme = url.scheme().toLower();
+    URLAuthenticationChallenge challenge(
+        URLProtectionSpace { url.host().toLower(), url.port(scheme == QLatin1String("https") ? 443 : 80), scheme,
+            offered.realm },
+        m_challengeFailures++);
+    touch();
+    if (challenge.previousFailureCount() == 0 && !url.userName().isEmpty()) {
+        challenge.useCredential({ url.userName(), url.password() });
+    } else {
+        m_delegate->connectionDidReceiveAuthenticationChallenge(m_owner, challenge);
+        if (!live())
+            return true;
+    }
+    if (!challenge.credential())
+        return false; // the refusal is the answer
+    m_credential = challenge.credential();
+    m_authSchemes = offered.schemes;
+    dropExchange();
+    startExchange();
+    return true;
 }
 
 HTTPURLResponsePtr URLConnection::Core::deliveredResponse(const HTTPURLResponsePtr &response)
@@ -271,8 +349,10 @@ std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, co
     }
     // Never from https down to http.
     if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http")) {
-        fail(urlError(
-            URLError::HTTPTooManyRedirects, QStringLiteral("The server redirected to an insecure address."), from));
+        fail(urlError(URLError::UnsupportedURL,
+            QStringLiteral("The server redirected from https to the insecure address %1, which is not followed.")
+                .arg(to.toString(QUrl::RemoveUserInfo)),
+            from));
         return std::nullopt;
     }
 
@@ -290,12 +370,12 @@ std::optional<URLRequest> URLConnection::Core::redirectedRequest(qint64 code, co
             next.setValue(QString(), QLatin1String(field));
     }
     // Credentials stay with the origin they were given for.
-    const auto port
-        = [](const QUrl &url) { return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80); };
-    if (from.scheme().toLower() != scheme || from.host().toLower() != to.host().toLower() || port(from) != port(to)) {
+    if (!sameOrigin(from, to)) {
         for (const char *field : { "Authorization", "Proxy-Authorization", "Cookie" })
             next.setValue(QString(), QLatin1String(field));
+        m_credential.reset();
     }
+    m_challengeFailures = 0;
     return next;
 }
 
@@ -310,11 +390,7 @@ bool URLConnection::Core::followRedirect(const HTTPURLResponsePtr &response)
     if (next)
         m_current = *next;
     // The redirect's own body goes nowhere.
-    StreamedHTTPExchange *previous = std::exchange(m_exchange, nullptr);
-    if (previous) {
-        previous->abort();
-        previous->deleteLater();
-    }
+    dropExchange();
     if (next)
         startExchange();
     return true;

@@ -82,18 +82,23 @@ public:
 };
 
 // One HTTP(S) exchange. Server certificates are always verified against the system's trust
-// store and the host name; there is no way to switch that off. Only http and https addresses
-// are fetched. At most one of finish and failure is reported, and nothing after cancel(). Every
-// request goes over a connection of its own and is sent exactly once: when that connection drops
-// before the answer, the request fails with NetworkConnectionLost and is never sent again. The
-// answer is read on the run loop's thread: while that thread is busy nothing more is read, and
-// the server is held back once the kernel's socket buffers are full. Every request follows
-// redirects alike (unless told not to; up to 50, never from https to http): 303, and 301 or 302
-// for a POST, go on as a GET without the body; 307 and 308 send the same method and body again;
-// the Authorization and Cookie fields given with the request go only to its own origin. A request
-// without a body stream whose method is idempotent, and that names no content coding, asks for
-// gzip or deflate and gets the body unpacked, without the packed length; any other request goes
-// with its own fields only.
+// store (and the authorities the application trusts) and the host name; there is no way to switch
+// that off. Only http and https addresses are fetched. At most one of finish and failure is
+// reported, and nothing after cancel(). The connections of a thread's requests are kept between
+// them, and HTTP/2 is spoken where the server offers it; a request whose method is not idempotent
+// goes over a fresh connection and is sent exactly once: when that connection drops before the
+// answer, the request fails with NetworkConnectionLost and is never sent again. Each request asks
+// for its proxy with its own address: the application's proxy when it set one, else the
+// environment's (http_proxy, https_proxy, all_proxy, no_proxy), else the desktop's settings. The
+// answer is read on the run loop's thread: while that thread is busy nothing more is read, and the
+// server is held back. Every request follows redirects alike (unless told not to; up to 50, never
+// from https to http): 303, and 301 or 302 for a POST, go on as a GET without the body; 307 and
+// 308 send the same method and body again; the Authorization and Cookie fields given with the
+// request go only to its own origin. A server's challenge (Basic, Digest or NTLM) is answered
+// first from the address's user and password, then offered to the delegate. A request without a
+// body stream whose method is idempotent, and that names no content coding, asks for gzip or
+// deflate and gets the body unpacked, without the packed length; any other request goes with its
+// own fields only.
 class URLConnection
 {
 public:

@@ -121,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     openURLHandlerFuzzEndWelcome(!welcomeRuns);
     documents.paths.clear();
     const QString reason = KROpenURLHandler::refusalReason(url);
+    QUrl bare = url;
+    bare.setQuery(QString());
+    const QString bareReason = KROpenURLHandler::refusalReason(bare);
     const bool routed = KROpenURLHandler::isRoutedLink(url);
     const bool taken = KROpenURLHandler::handleURL(url, sender);
     QCoreApplication::processEvents();
@@ -131,9 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (!taken && KROpenURLHandler::refusalReason(url).isEmpty())
         __builtin_trap();
-    // A refusal names the link's kind, never what its query carries (a code, a token).
+    // A refusal names the link's kind, never what its query carries (a code, a token). The query
+    // may repeat what the reason rightly quotes (the scheme) or its own words: it shows only where
+    // the reason holds it more often than the same link's reason without the query does.
     const QString query = url.query(QUrl::FullyDecoded);
-    if (query.size() >= 8 && reason.contains(query))
+    if (query.size() >= 8 && reason.count(query) > bareReason.count(query))
         __builtin_trap();
     const QString copies = KRDocumentInteractionManager::sharedInstance().folder();
     for (const QString &path : std::as_const(documents.paths)) {

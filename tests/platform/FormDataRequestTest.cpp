@@ -127,8 +127,7 @@ TEST(FormDataRequest, SendsItsOwnFieldsOnly)
         names.append(field.first.toLower());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
-        (QList<QByteArray> {
-            "connection", "content-length", "content-type", "host", "user-agent", "x-orvio-usertag" }));
+        (QList<QByteArray> { "content-length", "content-type", "host", "user-agent", "x-orvio-usertag" }));
     const QByteArray type = sent.header("Content-Type");
     ASSERT_TRUE(type.startsWith("multipart/form-data; charset=utf-8; boundary=")) << type.constData();
     const QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);

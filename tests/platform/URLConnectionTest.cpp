@@ -180,7 +180,10 @@ QByteArray dechunkedStreamedBody(const QByteArray &request)
 TEST(URLConnection, StreamedBodyGoesOutChunkedAndTheAnswerIsRead)
 {
     const QByteArray document = QByteArray(9000, 'x') + "tail";
-    const QByteArray tooLongHead = "HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(70 * 1024, 'f') + "\r\n\r\n";
+    // A head that never ends: fields past any size a server needs.
+    QByteArray tooLongHead = "HTTP/1.1 200 OK\r\n";
+    for (int field = 0; field < 5000; ++field)
+        tooLongHead += "X-Filler-" + QByteArray::number(field) + ": " + QByteArray(60, 'f') + "\r\n";
     struct Case
     {
         const char *what;
@@ -210,7 +213,7 @@ TEST(URLConnection, StreamedBodyGoesOutChunkedAndTheAnswerIsRead)
             platform::URLError::BadServerResponse },
         { "a chunk without its line end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabXY", false, 200,
             "ab", platform::URLError::BadServerResponse },
-        { "a head without end", tooLongHead.left(tooLongHead.size() - 4), false, 0, "",
+        { "a head without end", tooLongHead, false, 0, "",
             platform::URLError::BadServerResponse },
         { "cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nonly this", true, 200, "only this",
             platform::URLError::NetworkConnectionLost },

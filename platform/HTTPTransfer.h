@@ -1,0 +1,69 @@
+#pragma once
+
+#include "HTTPURLResponse.h"
+#include "URLCredentialStorage.h"
+#include "URLRequest.h"
+
+#include <QtCore/QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+class TransferEngine;
+
+// One HTTP(S) exchange over libcurl, on the thread it is made on; the transfers of a thread share
+// one engine, so connections are kept between them and HTTP/2 is spoken where the server offers it.
+// It sends the request's own fields only (besides Host and the body's length or chunking), its
+// body from memory or read piece by piece from its stream, and follows no redirect and answers no
+// challenge on its own: the answer it reports is the server's final one (interim 1xx answers are
+// passed over). A request that is not idempotent goes over a fresh connection and is sent once: a
+// connection that drops before the answer fails it, never sends it again. Proxies are chosen per
+// request: the application's own proxy when it set one, else the environment's (http_proxy,
+// https_proxy, all_proxy, no_proxy), else the desktop's settings. Certificates are always
+// verified against the system's authorities and those the application trusts, and the host name.
+// The body is handed on as sent (a content coding is the caller's to unpack). The answer is read
+// on this thread and only as fast as the events take it: while they are
+// behind, the transfer is paused and the server held back. Events are never told from inside
+// the engine, so any of them may abort the transfer or start others.
+class HTTPTransfer : public QObject
+{
+public:
+    struct Events
+    {
+        std::function<void(const HTTPURLResponsePtr &)> response;
+        std::function<void(const QByteArray &)> data;
+        std::function<void()> finished;
+        std::function<void(qint64 code, const QString &description)> failed;
+        // Bytes went out or came in: a time-out of idle time starts again.
+        std::function<void()> activity;
+        // Body bytes written so far and the total; told only for a body of known length.
+        std::function<void(qint64 sent, qint64 total)> bodySent;
+    };
+
+    // Authentication schemes a credential is offered for.
+    enum AuthScheme { Basic = 1, Digest = 2, NTLM = 4 };
+
+    struct Options
+    {
+        // The credential for the server's challenge, and the schemes it may answer.
+        std::optional<URLCredential> credential;
+        int authSchemes = Basic;
+    };
+
+    HTTPTransfer(URLRequest request, Options options, Events events, QObject *parent = nullptr);
+    ~HTTPTransfer() override;
+
+    void start();
+    // Ends the transfer at once; nothing is told afterwards.
+    void abort();
+
+private:
+    friend class TransferEngine;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform
