@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -85,16 +86,30 @@ QString failureInWords(const QUrl &uri, const platform::ErrorPtr &error, double 
     const auto cause = error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
     if (cause && cause->domain() == IPPErrors::HTTPDomain) {
         const qint64 status = cause->code();
-        if (status == 401 || status == 407)
-            return QStringLiteral("the printer at %1 asks for a user name and password (HTTP %2)")
-                .arg(where)
-                .arg(status);
+        if (status == 401)
+            return QStringLiteral("the printer at %1 asks for a user name and password (HTTP 401)").arg(where);
+        // Only a proxy answers 407: the request never reached the printer.
+        if (status == 407)
+            return QStringLiteral("a proxy on the way to %1 asks for a user name and password (HTTP 407): give "
+                                  "them in the proxy's address (http://user:password@proxy:port)")
+                .arg(where);
         return QStringLiteral("no IPP printer at %1: the web server there answered HTTP %2 for %3")
             .arg(where)
             .arg(status)
             .arg(uri.path().isEmpty() ? QStringLiteral("/") : uri.path());
     }
     if (cause && cause->domain() == platform::Error::URLDomain) {
+        const QString proxy = cause->userInfo().value(platform::ErrorFailingProxyKey).toString();
+        if (!proxy.isEmpty())
+            return QStringLiteral("the request to %1 went through the proxy at %2, which refused it: %3")
+                .arg(where, proxy, cause->localizedDescription());
+        const auto beneath = cause->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+        if (cause->code() == platform::URLError::TimedOut && beneath
+            && beneath->domain() == platform::Error::POSIXDomain && beneath->code() == ETIMEDOUT)
+            return QStringLiteral("no connection to %1 could be made within %2 seconds: nothing answers at that "
+                                  "address (the printer may be off or asleep, or on another network)")
+                .arg(where)
+                .arg(answerSeconds);
         switch (cause->code()) {
         case platform::URLError::CannotConnectToHost:
             return QStringLiteral("nothing listens at %1 (the connection was refused): no printer there, or not "

@@ -18,6 +18,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <chrono>
 #include <utility>
 
 namespace platform {
@@ -29,6 +30,7 @@ constexpr qint64 TransferMaxHeadBytes = 256 * 1024;
 // pauses and the server is held back.
 constexpr qsizetype TransferMaxPending = 256 * 1024;
 constexpr long TransferBufferSize = 64 * 1024;
+constexpr qint64 TransferStreamPiece = 4096;
 
 void transferGlobalInit()
 {
@@ -71,11 +73,43 @@ bool isConcreteProxy(const QNetworkProxy &proxy)
 // program of the system does.
 bool environmentNamesProxy()
 {
-    for (const char *name : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" }) {
+    // HTTP_PROXY is among them though curl never reads it (a web server's CGI programs get it
+    // from a request's field): named, it must not reach the desktop's proxy library either.
+    for (const char *name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" }) {
         if (!qEnvironmentVariableIsEmpty(name))
             return true;
     }
     return false;
+}
+
+// The desktop's proxy for an origin. Asking the system's proxy library costs a good part of a
+// millisecond (a PAC script far more): an answer serves the origin's requests for half a minute.
+QNetworkProxy desktopProxyForQuery(const QNetworkProxyQuery &query)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Answer
+    {
+        QNetworkProxy proxy;
+        Clock::time_point asked;
+    };
+    static QMutex mutex;
+    static QHash<QString, Answer> answers;
+    const QUrl url = query.url();
+    const QString origin = url.scheme().toLower() + QLatin1String("://") + url.host().toLower() + QLatin1Char(':')
+        + QString::number(url.port(-1));
+    const Clock::time_point now = Clock::now();
+    {
+        QMutexLocker lock(&mutex);
+        const auto known = answers.constFind(origin);
+        if (known != answers.cend() && now - known->asked < std::chrono::seconds(30))
+            return known->proxy;
+    }
+    const QNetworkProxy proxy = QNetworkProxyFactory::systemProxyForQuery(query).value(0);
+    QMutexLocker lock(&mutex);
+    if (answers.size() > 256)
+        answers.clear();
+    answers.insert(origin, { proxy, now });
+    return proxy;
 }
 
 struct ProxyChoice
@@ -95,7 +129,7 @@ ProxyChoice proxyForURL(const QUrl &url)
     }
     if (environmentNamesProxy())
         return { ProxyChoice::Environment, {} };
-    const QNetworkProxy proxy = QNetworkProxyFactory::systemProxyForQuery(query).value(0);
+    const QNetworkProxy proxy = desktopProxyForQuery(query);
     return isConcreteProxy(proxy) ? ProxyChoice { ProxyChoice::Named, proxy } : ProxyChoice {};
 }
 
@@ -217,6 +251,8 @@ struct HTTPTransfer::Private
     qsizetype pendingBytes = 0;
     bool recvPaused = false;
     bool moved = false;
+    bool connected = false;
+    QString refusingProxy;
 
     // The end.
     bool done = false;
@@ -248,6 +284,7 @@ struct HTTPTransfer::Private
     static size_t readCallback(char *buffer, size_t size, size_t count, void *user);
     static int seekCallback(void *user, curl_off_t offset, int origin);
     static int progressCallback(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadNow);
+    static int connectedCallback(void *user, char *, char *, int, int);
 };
 
 // Engine
@@ -512,10 +549,10 @@ bool HTTPTransfer::Private::setUp()
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Private::progressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Private::connectedCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, TransferBufferSize);
-    // Waits for a connection that can carry it beside others rather than opening a new one.
-    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (secure) {
@@ -687,6 +724,12 @@ size_t HTTPTransfer::Private::writeCallback(char *buffer, size_t size, size_t co
     const size_t length = size * count;
     if (t->aborted)
         return 0;
+    // Body bytes before a head that ended as HTTP says (a line of a bare CR taken for its end, an
+    // unasked "101", a status of one digit): no answer to read.
+    if (!t->headComplete) {
+        t->refuse(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed head."));
+        return 0;
+    }
     if (t->pendingBytes >= TransferMaxPending) {
         t->recvPaused = true;
         t->queue();
@@ -706,6 +749,9 @@ size_t HTTPTransfer::Private::readCallback(char *buffer, size_t size, size_t cou
     if (t->aborted)
         return CURL_READFUNC_ABORT;
     qint64 room = qint64(size * count);
+    // A stream is read a piece at a time, as it was always read here (a chunk each).
+    if (t->request.HTTPBodyStream())
+        room = std::min<qint64>(room, TransferStreamPiece);
     if (t->bodyLength >= 0)
         room = std::min(room, t->bodyLength - t->bodyRead);
     if (room <= 0 || !t->body) {
@@ -759,6 +805,12 @@ int HTTPTransfer::Private::progressCallback(void *user, curl_off_t, curl_off_t, 
     return 0;
 }
 
+int HTTPTransfer::Private::connectedCallback(void *user, char *, char *, int, int)
+{
+    static_cast<Private *>(user)->connected = true;
+    return CURL_PREREQFUNC_OK;
+}
+
 HTTPURLResponsePtr HTTPTransfer::Private::response() const
 {
     QVariantMap fields;
@@ -807,6 +859,7 @@ std::pair<qint64, QString> HTTPTransfer::Private::failure() const
     long tunnel = 0;
     curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnel);
     if (tunnel >= 300) {
+        const_cast<Private *>(this)->refusingProxy = peer();
         return { URLError::CannotConnectToHost,
             tunnel == 407 ? QStringLiteral("The proxy at %1 asks for a log-in (407) and refused the tunnel to %2.")
                                 .arg(peer(), host)
@@ -924,6 +977,7 @@ bool HTTPTransfer::Private::deliverOnce(const QPointer<HTTPTransfer> &self)
     if (!responseTold && headComplete && (bodyStarted || done)) {
         if (headStatus == 407) {
             // The answer of a proxy on the way, not of the server.
+            refusingProxy = peer();
             fail(URLError::CannotConnectToHost,
                 QStringLiteral("The proxy at %1 asks for a log-in (407) and refused the request.").arg(peer()));
             return false;
@@ -935,7 +989,7 @@ bool HTTPTransfer::Private::deliverOnce(const QPointer<HTTPTransfer> &self)
                 return false;
         }
     }
-    while (!pending.isEmpty()) {
+    while (responseTold && !pending.isEmpty()) {
         const QByteArray piece = pending.takeFirst();
         pendingBytes -= piece.size();
         if (events.data) {
@@ -1003,6 +1057,16 @@ void HTTPTransfer::start()
         d->queue();
         d->engine->afterActionSoon();
     }
+}
+
+bool HTTPTransfer::hasConnected() const
+{
+    return d->connected;
+}
+
+QString HTTPTransfer::failingProxy() const
+{
+    return d->refusingProxy;
 }
 
 void HTTPTransfer::abort()

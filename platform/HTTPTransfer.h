@@ -60,6 +60,11 @@ public:
     // Ends the transfer at once; nothing is told afterwards.
     void abort();
 
+    // Whether a connection was made that the request could go out on.
+    bool hasConnected() const;
+    // The proxy ("host:port") that refused the request, when one did.
+    QString failingProxy() const;
+
 private:
     friend class TransferEngine;
     struct Private;

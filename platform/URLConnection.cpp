@@ -12,6 +12,7 @@
 #include <QtNetwork/QNetworkCookieJar>
 
 #include <atomic>
+#include <cerrno>
 #include <utility>
 
 namespace platform {
@@ -241,8 +242,15 @@ void URLConnection::Core::startExchange()
         m_timer = 0;
         m_delegate->connectionDidFinishLoading(m_owner);
     };
-    events.failed
-        = [this](qint64 code, const QString &description) { fail(urlError(code, description, m_current.URL())); };
+    events.failed = [this](qint64 code, const QString &description) {
+        ErrorPtr error = urlError(code, description, m_current.URL());
+        if (m_exchange && !m_exchange->failingProxy().isEmpty()) {
+            QVariantMap info = error->userInfo();
+            info.insert(ErrorFailingProxyKey, m_exchange->failingProxy());
+            error = std::make_shared<Error>(Error::URLDomain, code, info);
+        }
+        fail(error);
+    };
     events.activity = [this] { touch(); };
     m_lastSent = 0;
     events.bodySent = [this](qint64 sent, qint64 total) {
@@ -420,6 +428,18 @@ void URLConnection::Core::checkTimeout()
     const qint64 idle = Scheduler::current().monotonicMilliseconds() - m_lastActivity;
     if (idle < m_timeoutMs) {
         armTimeout(m_timeoutMs - idle);
+        return;
+    }
+    if (m_exchange && !m_exchange->hasConnected()) {
+        // Nothing answered at all: say so, with the system's word for it beneath.
+        const QString seconds = QString::number(double(m_timeoutMs) / 1000.0, 'g', 3);
+        ErrorPtr error = urlError(URLError::TimedOut,
+            QStringLiteral("No connection to %1 could be made within %2 seconds.").arg(m_current.URL().host(), seconds),
+            m_request.URL());
+        QVariantMap info = error->userInfo();
+        info.insert(Error::UnderlyingErrorKey,
+            QVariant::fromValue(makeError(Error::POSIXDomain, ETIMEDOUT, QStringLiteral("Connection timed out"))));
+        fail(std::make_shared<Error>(Error::URLDomain, URLError::TimedOut, info));
         return;
     }
     fail(urlError(URLError::TimedOut, QStringLiteral("The request timed out."), m_request.URL()));

@@ -36,6 +36,9 @@ constexpr qint64 ServerCertificateUntrusted = -1202;
 
 // User-info key of the address a failed request was for.
 inline const QString ErrorFailingURLKey = QStringLiteral("NSErrorFailingURLKey");
+// User-info key of the proxy ("host:port") that refused a request, when a proxy did: a proxy that
+// asks for a log-in (407) or refuses the tunnel fails the request with CannotConnectToHost.
+inline const QString ErrorFailingProxyKey = QStringLiteral("ErrorFailingProxyKey");
 
 // A server's request for credentials, answered from inside the delegate's call: with a credential,
 // or without one, in which case the exchange ends with the server's refusal as its response.

@@ -56,9 +56,9 @@ TEST_F(TaskExecutorRunTest, StandardHeadersGoOutWithEveryRequest)
         for (const auto &field : requests[i].headers)
             names.append(field.first.toLower());
         std::sort(names.begin(), names.end());
-        QList<QByteArray> expected { "connection", "host", "user-agent", "x-orvio-usertag" };
+        QList<QByteArray> expected { "host", "user-agent", "x-orvio-usertag" };
         if (i == 1)
-            expected.insert(3, "x-orvio-location");
+            expected.insert(2, "x-orvio-location");
         EXPECT_EQ(names, expected) << i;
     }
     EXPECT_FALSE(requests[0].hasHeader("X-Orvio-Location"));

@@ -415,15 +415,18 @@ TEST_F(KRMSVPrintLocationsEndToEndTest, AWaitingJobTheServiceNoLongerHasStopsCou
         const qsizetype printed = fetches();
         if (c.refetch == Refetch::Answer)
             standIn.setAnswer("GET", QStringLiteral("/msv/job/J1"), c.answer);
-        else if (c.refetch == Refetch::Drop)
+        else if (c.refetch == Refetch::Drop) {
+            // A GET on a kept connection that drops is sent once more on a fresh one: both drop.
             standIn.dropAnswerNext(QStringLiteral("/msv/job/J1"));
+            standIn.dropAnswerNext(QStringLiteral("/msv/job/J1"));
+        }
         else
             ASSERT_TRUE(UserStorageService::removeUser(user));
         const auto asked = record->MSVJob();
         const QDateTime expirationBefore = asked->releaseCodeExpiration();
         clock.advance(KRPrintJobHistoryManager::WaitingForReleaseInterval);
         if (c.refetch != Refetch::UserRemoved) {
-            ASSERT_TRUE(testsupport::waitUntil([&] { return fetches() == printed + 1; }, 60000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return fetches() > printed; }, 60000));
         }
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return bell.numberOfPendingJobs() == (c.stillCounted ? 1 : 0) && resolverIdle(); }, 60000));
