@@ -1,4 +1,4 @@
-# The streamed HTTP exchange's reading of a server's answer: status line, fields, challenges and
+# URLConnection's reading of a server's answer: status line, fields, challenges, packed bodies and
 # the body by length, by chunks or up to the close, over loopback sockets.
 orvio_add_fuzzer(http_exchange_fuzzer
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/HTTPExchangeFuzzer.cpp

@@ -954,3 +954,54 @@ TEST(URLConnection, AnAnswerWithBareLineFeedsOrFoldedFieldsIsRead)
         EXPECT_EQ(recorder.response->valueForHTTPHeaderField(QStringLiteral("X-Info")), c.info);
     }
 }
+
+// Requests to one origin share a kept connection; a request that is not idempotent goes over a
+// fresh one, which is kept for the requests after it.
+TEST(URLConnection, RequestsToOneOriginKeepTheirConnection)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QList<QByteArray> requestLines;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        ++connections;
+        auto input = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [&requestLines, socket, input] {
+            *input += socket->readAll();
+            // Each whole request (head and announced body) gets its answer; the connection stays.
+            for (qsizetype end; (end = input->indexOf("\r\n\r\n")) >= 0;) {
+                const QByteArray head = input->left(end);
+                qsizetype length = 0;
+                for (const QByteArray &line : head.split('\n')) {
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                }
+                if (input->size() < end + 4 + length)
+                    return;
+                requestLines << head.left(head.indexOf("\r\n"));
+                input->remove(0, end + 4 + length);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            }
+        });
+    });
+    const auto fetch = [&](const char *method, const QByteArray &body) {
+        platform::URLRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/status").arg(server.serverPort())));
+        request.setHTTPMethod(QString::fromLatin1(method));
+        request.setHTTPBody(body);
+        AnswerRecorder recorder;
+        platform::URLConnection connection(request, &recorder);
+        connection.start();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return recorder.ended; })) << method;
+        EXPECT_FALSE(recorder.error) << method;
+        EXPECT_EQ(recorder.data, "ok") << method;
+    };
+    for (int i = 0; i < 3; ++i)
+        fetch("GET", {});
+    EXPECT_EQ(connections, 1);
+    fetch("POST", "job");
+    EXPECT_EQ(connections, 2);
+    fetch("GET", {});
+    EXPECT_EQ(connections, 2);
+    EXPECT_EQ(requestLines.size(), 5);
+}

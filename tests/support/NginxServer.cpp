@@ -211,9 +211,7 @@ QByteArray NginxServer::config() const
     c += QStringLiteral("  client_body_temp_path %1/body;\n  proxy_temp_path %1/proxy;\n"
                         "  fastcgi_temp_path %1/fastcgi;\n  uwsgi_temp_path %1/uwsgi;\n  scgi_temp_path %1/scgi;\n")
              .arg(d);
-    // One request per connection: a client cannot carry the next request in a tunnel a proxy opened
-    // for an earlier one, so every request shows in the log of the proxy it went through.
-    c += QStringLiteral("  client_max_body_size 0;\n  keepalive_requests 1;\n");
+    c += QStringLiteral("  client_max_body_size 0;\n");
     c += QStringLiteral("  ssl_protocols TLSv1.2 TLSv1.3;\n");
     const QList<QPair<QString, QString>> blocks {
         { QStringLiteral("origin.test"), QStringLiteral("origin") },

@@ -1,6 +1,7 @@
 // Which proxy a request goes through: the application's own proxy when it set one, else the
 // environment as curl reads it. Two real forward proxies (tinyproxy) in front of nginx, the second
 // asking for a log-in; each keeps its own log, so a row tells which one saw its request.
+#include "LoopThread.h"
 #include "URLLoadingPeers.h"
 
 #include "ScopedEnvironment.h"
@@ -142,7 +143,13 @@ void URLLoadingProxyTest::check(const ProxyRow &row)
         const qsizetype guardedMark = peers->guarded.requestLines().size();
         const qsizetype nginxMark = peers->nginx.requests().size();
 
-        const Loaded loaded = load(requestFor(address));
+        // On a thread of its own: a thread's kept connections end with it, so no request rides in a
+        // tunnel an earlier row opened, and each shows in the log of the proxy it went through.
+        Loaded loaded;
+        {
+            testsupport::LoopThread thread;
+            thread.loop()->performAndWait([&] { loaded = load(requestFor(address)); });
+        }
         EXPECT_EQ(loaded.callsAfterEnd, 0);
         const testsupport::ForwardProxy &expected = target.via == Through::Open ? peers->open : peers->guarded;
         switch (target.outcome) {
