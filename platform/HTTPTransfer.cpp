@@ -246,9 +246,9 @@ struct HTTPTransfer::Private
     bool headComplete = false;
     bool bodyStarted = false;
     bool responseTold = false;
-    // Body pieces as curl handed them over, not yet told.
-    QList<QByteArray> pending;
-    qsizetype pendingBytes = 0;
+    // Body bytes curl handed over, not yet told. Its room is kept from piece to piece: a fresh
+    // buffer for every piece would grow and trim the heap thousands of times a second.
+    QByteArray pending;
     bool recvPaused = false;
     bool moved = false;
     bool connected = false;
@@ -730,15 +730,16 @@ size_t HTTPTransfer::Private::writeCallback(char *buffer, size_t size, size_t co
         t->refuse(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed head."));
         return 0;
     }
-    if (t->pendingBytes >= TransferMaxPending) {
+    if (t->pending.size() >= TransferMaxPending) {
         t->recvPaused = true;
         t->queue();
         return CURL_WRITEFUNC_PAUSE;
     }
     t->bodyStarted = true;
     t->moved = true;
-    t->pending.append(QByteArray(buffer, qsizetype(length)));
-    t->pendingBytes += qsizetype(length);
+    if (t->pending.capacity() == 0)
+        t->pending.reserve(TransferMaxPending + TransferBufferSize);
+    t->pending.append(buffer, qsizetype(length));
     t->queue();
     return length;
 }
@@ -989,13 +990,21 @@ bool HTTPTransfer::Private::deliverOnce(const QPointer<HTTPTransfer> &self)
                 return false;
         }
     }
-    while (responseTold && !pending.isEmpty()) {
-        const QByteArray piece = pending.takeFirst();
-        pendingBytes -= piece.size();
+    if (responseTold && !pending.isEmpty()) {
+        // Out of the way of what curl adds meanwhile (an event may turn the event loop).
+        QByteArray piece;
+        piece.swap(pending);
         if (events.data) {
             events.data(piece);
             if (!stillTelling(self))
                 return false;
+        }
+        // The room comes back unless the event kept the bytes.
+        if (pending.isEmpty()) {
+            piece.resize(0);
+            pending.swap(piece);
+        } else {
+            redeliver = true;
         }
     }
     if (recvPaused && attached && engine) {
