@@ -10,6 +10,7 @@
 #include "Sources/shell/ProgramRun.h"
 #include "platform/Application.h"
 #include "platform/OpenURLChannel.h"
+#include "platform/TrustedAuthorities.h"
 #include "platform/ui/Window.h"
 
 #include <QtCore/QCommandLineParser>
@@ -18,8 +19,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslConfiguration>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -50,23 +49,6 @@ QString argumentProblem(const QUrl &url)
     if (!file.isReadable())
         return QStringLiteral("permission denied");
     return {};
-}
-
-// The authorities the file SSL_CERT_FILE names are trusted besides the system's, as by programs on
-// OpenSSL (which Qt's TLS does not read it for).
-void trustAuthoritiesOfTheEnvironment()
-{
-    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
-    if (file.isEmpty())
-        return;
-    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(file, QSsl::Pem);
-    if (authorities.isEmpty()) {
-        std::fprintf(stderr, "orvio: SSL_CERT_FILE names no certificate: %s\n", qPrintable(file));
-        return;
-    }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(authorities);
-    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 } // namespace
@@ -244,7 +226,8 @@ int main(int argc, char *argv[])
             platform::Application::shared()->followDesktop();
             platform::Application::quitOnTerminationSignals();
         }
-        trustAuthoritiesOfTheEnvironment();
+        if (const QString problem = platform::trustAuthoritiesOfTheEnvironment(); !problem.isEmpty())
+            std::fprintf(stderr, "orvio: %s\n", qPrintable(problem));
         KRApplicationMain application;
         application.launch();
         ProgramMoments::watchStart(*application.window());

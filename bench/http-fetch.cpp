@@ -4,33 +4,17 @@
 // stops at the first failure or HTTP error status and exits 1. The authorities of the file
 // SSL_CERT_FILE names are trusted besides the system's, as by the application.
 // The client of bench/http.sh, which times whole runs of it against the curl program.
+#include "platform/TrustedAuthorities.h"
 #include "platform/URLConnection.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslConfiguration>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-void trustAuthoritiesOfTheEnvironment()
-{
-    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
-    if (file.isEmpty())
-        return;
-    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(file, QSsl::Pem);
-    if (authorities.isEmpty()) {
-        std::fprintf(stderr, "http-fetch: SSL_CERT_FILE names no certificate: %s\n", qPrintable(file));
-        return;
-    }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.addCaCertificates(authorities);
-    QSslConfiguration::setDefaultConfiguration(configuration);
-}
 
 // Fetches the addresses in turn; the loop ends after the last one or the first failure.
 class SequentialFetch : public platform::URLConnectionDelegate
@@ -123,7 +107,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "http-fetch: cannot write %s\n", qPrintable(outputPath));
         return 2;
     }
-    trustAuthoritiesOfTheEnvironment();
+    if (const QString problem = platform::trustAuthoritiesOfTheEnvironment(); !problem.isEmpty())
+            std::fprintf(stderr, "http-fetch: %s\n", qPrintable(problem));
 
     SequentialFetch fetch(urls, output);
     QMetaObject::invokeMethod(
