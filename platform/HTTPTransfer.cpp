@@ -19,6 +19,7 @@
 #include <openssl/x509.h>
 
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -55,6 +56,19 @@ bool isTransferOwnField(const QString &name)
             return true;
     }
     return false;
+}
+
+// A method or a field name: a token of HTTP, nothing that could end the line or the name.
+bool isToken(const QByteArray &word)
+{
+    if (word.isEmpty())
+        return false;
+    for (const char c : word) {
+        const bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && !std::strchr("!#$%&'*+-.^_`|~", c))
+            return false;
+    }
+    return true;
 }
 
 bool isConcreteProxy(const QNetworkProxy &proxy)
@@ -252,6 +266,8 @@ struct HTTPTransfer::Private
     bool recvPaused = false;
     bool moved = false;
     bool connected = false;
+    // Whether a proxy may stand between: a 407 then is its answer.
+    bool mayUseProxy = true;
     QString refusingProxy;
 
     // The end.
@@ -473,7 +489,7 @@ HTTPTransfer::Private::~Private()
 
 void HTTPTransfer::Private::queue()
 {
-    if (engine && !queued) {
+    if (engine && owner && !queued) {
         queued = true;
         engine->queue(owner);
     }
@@ -534,6 +550,10 @@ bool HTTPTransfer::Private::setUp()
     const QByteArray method = request.HTTPMethod().toLatin1().toUpper();
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
+    if (!isToken(method)) {
+        refuse(URLError::BadURL, QStringLiteral("The request's method is not a word of HTTP."));
+        return false;
+    }
     easy = curl_easy_init();
     if (!easy)
         return false;
@@ -541,6 +561,9 @@ bool HTTPTransfer::Private::setUp()
     curl_easy_setopt(easy, CURLOPT_URL, address.constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A transfer ended while its host name is being looked up leaves the look-up behind instead
+    // of waiting for it on this thread.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Private::headerCallback);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -572,6 +595,7 @@ bool HTTPTransfer::Private::setUp()
     case ProxyChoice::Environment:
         break;
     case ProxyChoice::Direct:
+        mayUseProxy = false;
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         break;
     case ProxyChoice::Named: {
@@ -632,8 +656,7 @@ bool HTTPTransfer::Private::setUp()
         const QByteArray n = name.toLatin1();
         const QByteArray v = value.toUtf8();
         // A line break in a field would start a field or a request of its own.
-        if (isTransferOwnField(name) || n.isEmpty() || n.contains(':') || n.contains('\r') || n.contains('\n')
-            || v.contains('\r') || v.contains('\n'))
+        if (isTransferOwnField(name) || !isToken(n) || v.contains('\r') || v.contains('\n') || v.contains('\0'))
             continue;
         if (options.credential && name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
             continue;
@@ -772,6 +795,12 @@ size_t HTTPTransfer::Private::readCallback(char *buffer, size_t size, size_t cou
         t->sendPaused = true;
         return CURL_READFUNC_PAUSE;
     }
+    if (n < 0 && !t->body->isSequential() && !t->body->atEnd()) {
+        // A file that fails to read before its end: the request must not end as if it were whole.
+        t->refuse(URLError::RequestBodyStreamExhausted,
+            QStringLiteral("The body could not be read: %1").arg(t->body->errorString()));
+        return CURL_READFUNC_ABORT;
+    }
     if (t->bodyLength >= 0 && t->bodyRead < t->bodyLength) {
         // The server would wait for the rest.
         t->refuse(URLError::RequestBodyStreamExhausted, QStringLiteral("The body ended before its announced length."));
@@ -834,7 +863,7 @@ HTTPURLResponsePtr HTTPTransfer::Private::response() const
         const QLatin1String separator(folded == QLatin1String("set-cookie") ? "\n" : ", ");
         *it = it->toString() + separator + value;
     }
-    return std::make_shared<HTTPURLResponse>(request.URL(), int(headStatus), fields);
+    return std::make_shared<HTTPURLResponse>(request.URL().adjusted(QUrl::RemovePassword), int(headStatus), fields);
 }
 
 QString HTTPTransfer::Private::peer() const
@@ -868,6 +897,11 @@ std::pair<qint64, QString> HTTPTransfer::Private::failure() const
                                 .arg(peer(), host, QString::number(tunnel)) };
     }
     switch (result) {
+    case CURLE_PROXY:
+        // A SOCKS proxy's refusal, or an answer that is not a proxy's.
+        const_cast<Private *>(this)->refusingProxy = peer();
+        return { URLError::CannotConnectToHost, QStringLiteral("The proxy at %1 refused the connection to %2: %3")
+                                                     .arg(peer(), host, said) };
     case CURLE_COULDNT_RESOLVE_HOST:
         return { URLError::CannotFindHost, QStringLiteral("The host %1 could not be found.").arg(host) };
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -976,7 +1010,7 @@ bool HTTPTransfer::Private::deliverOnce(const QPointer<HTTPTransfer> &self)
         }
     }
     if (!responseTold && headComplete && (bodyStarted || done)) {
-        if (headStatus == 407) {
+        if (headStatus == 407 && mayUseProxy) {
             // The answer of a proxy on the way, not of the server.
             refusingProxy = peer();
             fail(URLError::CannotConnectToHost,
@@ -1050,8 +1084,10 @@ HTTPTransfer::~HTTPTransfer()
     d->aborted = true;
     if (d->body)
         d->body->disconnect(this);
-    if (d->engine && d->engine->inside() && d->attached)
+    if (d->engine && d->engine->inside() && d->attached) {
+        d->owner = nullptr;
         d->engine->adopt(std::move(d));
+    }
 }
 
 void HTTPTransfer::start()
@@ -1076,6 +1112,14 @@ bool HTTPTransfer::hasConnected() const
 QString HTTPTransfer::failingProxy() const
 {
     return d->refusingProxy;
+}
+
+int HTTPTransfer::systemError() const
+{
+    long number = 0;
+    if (d->easy)
+        curl_easy_getinfo(d->easy, CURLINFO_OS_ERRNO, &number);
+    return int(number);
 }
 
 void HTTPTransfer::abort()

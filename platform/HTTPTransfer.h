@@ -64,6 +64,8 @@ public:
     bool hasConnected() const;
     // The proxy ("host:port") that refused the request, when one did.
     QString failingProxy() const;
+    // The system's error number beneath a failure, 0 when there is none.
+    int systemError() const;
 
 private:
     friend class TransferEngine;

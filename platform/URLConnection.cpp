@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -60,7 +61,8 @@ ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
 {
     QVariantMap info;
     info.insert(Error::LocalizedDescriptionKey, description);
-    info.insert(ErrorFailingURLKey, url);
+    // The address's password stays out of what errors carry (and logs show).
+    info.insert(ErrorFailingURLKey, url.adjusted(QUrl::RemovePassword));
     return std::make_shared<Error>(Error::URLDomain, code, info);
 }
 
@@ -244,9 +246,13 @@ void URLConnection::Core::startExchange()
     };
     events.failed = [this](qint64 code, const QString &description) {
         ErrorPtr error = urlError(code, description, m_current.URL());
-        if (m_exchange && !m_exchange->failingProxy().isEmpty()) {
+        if (m_exchange) {
             QVariantMap info = error->userInfo();
-            info.insert(ErrorFailingProxyKey, m_exchange->failingProxy());
+            if (!m_exchange->failingProxy().isEmpty())
+                info.insert(ErrorFailingProxyKey, m_exchange->failingProxy());
+            if (const int number = m_exchange->systemError())
+                info.insert(Error::UnderlyingErrorKey,
+                    QVariant::fromValue(makeError(Error::POSIXDomain, number, QString::fromLocal8Bit(strerror(number)))));
             error = std::make_shared<Error>(Error::URLDomain, code, info);
         }
         fail(error);

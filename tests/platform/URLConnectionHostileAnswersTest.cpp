@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 
@@ -236,9 +237,21 @@ RawAnswerPeer::Source piecesInTurn(QList<QByteArray> pieces)
     };
 }
 
+// Nanoseconds this thread has waited for a processor so far (the kernel's scheduler statistics); 0
+// where the kernel keeps none.
+qint64 runQueueWaitNs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
+}
+
 // The longest the current thread's event loop went without turning, seen by a 100 ms timer on it.
 // start() waits for the first tick, so that only turns after it count; stop() counts the time since
-// the last tick too, so a stall at the end is not missed.
+// the last tick too, so a stall at the end is not missed. Time the thread spent waiting for a
+// processor is not counted: a loaded machine holds every thread back, the code under test none.
 class LoopGapMeter
 {
 public:
@@ -248,8 +261,9 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             if (m_ticks++ > 0)
-                m_largest = std::max(m_largest, m_sinceTick.elapsed());
+                note();
             m_sinceTick.restart();
+            m_waitedAtTick = runQueueWaitNs();
         });
     }
 
@@ -262,14 +276,21 @@ public:
     {
         if (!m_timer.isActive())
             return;
-        m_largest = std::max(m_largest, m_sinceTick.elapsed());
+        note();
         m_timer.stop();
     }
     qint64 largestGapMs() const { return m_largest; }
 
 private:
+    void note()
+    {
+        const qint64 waitedMs = (runQueueWaitNs() - m_waitedAtTick) / 1000000;
+        m_largest = std::max(m_largest, m_sinceTick.elapsed() - waitedMs);
+    }
+
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
+    qint64 m_waitedAtTick = 0;
     int m_ticks = 0;
     qint64 m_largest = 0;
 };
