@@ -726,18 +726,20 @@ size_t HTTPTransfer::Private::headerCallback(char *buffer, size_t size, size_t c
         }
         return length;
     }
-    // curl has checked the head; a line that starts with white space continues the field before.
+    // A line that starts with white space continues the field before.
     if ((line.startsWith(' ') || line.startsWith('\t'))) {
         if (!t->headFields.isEmpty())
             t->headFields.last().second += ' ' + line.trimmed();
         return length;
     }
+    // A name that is not a token ("Content-Length :6") is one curl does not take for what it names:
+    // passed on, it would promise what the body does not keep.
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) {
+    if (colon <= 0 || !isToken(line.left(colon))) {
         t->refuse(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed field."));
         return 0;
     }
-    t->headFields.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+    t->headFields.append({ line.left(colon), line.mid(colon + 1).trimmed() });
     return length;
 }
 

@@ -413,6 +413,7 @@ TEST(URLConnectionHostileAnswers, AHostileHeadEndsAsReadOrRefusedWithoutStalling
         { "two lengths", { "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello!" }, 5, false,
             true },
         { "two lengths listed", { "HTTP/1.1 200 OK\r\nContent-Length: 6, 5\r\n\r\nhello!" }, 5, false, true },
+        { "a space before a field's colon", { "HTTP/1.1 200 OK\r\nContent-Length :5\r\n\r\nhello!" }, 5, false, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
