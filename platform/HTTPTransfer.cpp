@@ -1,6 +1,7 @@
 #include "HTTPTransfer.h"
 
 #include "RunLoop.h"
+#include "TrustedAuthorities.h"
 #include "URLConnection.h"
 
 #include <QtCore/QBuffer>
@@ -11,12 +12,8 @@
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxyFactory>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslConfiguration>
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <chrono>
 #include <cstring>
@@ -147,45 +144,6 @@ ProxyChoice proxyForURL(const QUrl &url)
     return isConcreteProxy(proxy) ? ProxyChoice { ProxyChoice::Named, proxy } : ProxyChoice {};
 }
 
-// The authorities the application trusts (the system's, SSL_CERT_FILE's, a test's), read once
-// for each list the application's TLS configuration holds; curl trusts the system's besides.
-std::shared_ptr<const QList<X509 *>> applicationAuthorities()
-{
-    struct Cache
-    {
-        QList<QSslCertificate> source;
-        std::shared_ptr<const QList<X509 *>> parsed;
-    };
-    static QMutex mutex;
-    static Cache cache;
-    const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
-    QMutexLocker lock(&mutex);
-    if (!cache.parsed || cache.source != trusted) {
-        auto parsed = std::shared_ptr<QList<X509 *>>(new QList<X509 *>, [](QList<X509 *> *list) {
-            for (X509 *cert : *list)
-                X509_free(cert);
-            delete list;
-        });
-        for (const QSslCertificate &authority : trusted) {
-            const QByteArray der = authority.toDer();
-            const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
-            if (X509 *cert = d2i_X509(nullptr, &bytes, long(der.size())))
-                parsed->append(cert);
-        }
-        cache = { trusted, parsed };
-    }
-    return cache.parsed;
-}
-
-CURLcode addAuthorities(CURL *, void *sslContext, void *user)
-{
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
-    // One the store holds already is passed over.
-    for (X509 *cert : **static_cast<const std::shared_ptr<const QList<X509 *>> *>(user))
-        X509_STORE_add_cert(store, cert);
-    return CURLE_OK;
-}
-
 } // namespace
 
 // The engine of one thread: its transfers, their kept connections, and the sockets and timer that
@@ -241,7 +199,7 @@ struct HTTPTransfer::Private
     CURL *easy = nullptr;
     curl_slist *fields = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::shared_ptr<const QList<X509 *>> authorities;
+    std::shared_ptr<const ApplicationAuthorities> authorities;
     bool attached = false;
 
     // The body going out.
@@ -579,9 +537,9 @@ bool HTTPTransfer::Private::setUp()
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (secure) {
-        authorities = applicationAuthorities();
+        authorities = ApplicationAuthorities::current();
         if (!authorities->isEmpty()) {
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addAuthorities);
+            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &ApplicationAuthorities::addToConnection);
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &authorities);
         }
     }

@@ -1,7 +1,12 @@
 #include "TrustedAuthorities.h"
 
+#include <QtCore/QList>
+#include <QtCore/QMutex>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
+
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 namespace platform {
 
@@ -17,6 +22,55 @@ QString trustAuthoritiesOfTheEnvironment()
     configuration.addCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(configuration);
     return {};
+}
+
+struct ApplicationAuthorities::Certificates
+{
+    QList<X509 *> parsed;
+    ~Certificates()
+    {
+        for (X509 *cert : std::as_const(parsed))
+            X509_free(cert);
+    }
+};
+
+ApplicationAuthorities::~ApplicationAuthorities() = default;
+
+std::shared_ptr<const ApplicationAuthorities> ApplicationAuthorities::current()
+{
+    static QMutex mutex;
+    static QList<QSslCertificate> source;
+    static std::shared_ptr<const ApplicationAuthorities> parsed;
+    const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
+    QMutexLocker lock(&mutex);
+    if (!parsed || source != trusted) {
+        std::shared_ptr<ApplicationAuthorities> made(new ApplicationAuthorities);
+        made->m_certificates = std::make_unique<Certificates>();
+        for (const QSslCertificate &authority : trusted) {
+            const QByteArray der = authority.toDer();
+            const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+            if (X509 *cert = d2i_X509(nullptr, &bytes, long(der.size())))
+                made->m_certificates->parsed.append(cert);
+        }
+        source = trusted;
+        parsed = std::move(made);
+    }
+    return parsed;
+}
+
+bool ApplicationAuthorities::isEmpty() const
+{
+    return m_certificates->parsed.isEmpty();
+}
+
+int ApplicationAuthorities::addToConnection(void *, void *sslContext, void *authorities)
+{
+    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
+    const auto &self = *static_cast<const std::shared_ptr<const ApplicationAuthorities> *>(authorities);
+    // One the store holds already is passed over.
+    for (X509 *cert : std::as_const(self->m_certificates->parsed))
+        X509_STORE_add_cert(store, cert);
+    return 0;
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace platform {
 
 // Trusts the authorities of the file SSL_CERT_FILE names besides the system's, as programs on
@@ -9,5 +11,25 @@ namespace platform {
 // every secure connection of the application trusts. Answers what was wrong with the file, or
 // nothing (also when the variable is not set).
 QString trustAuthoritiesOfTheEnvironment();
+
+// The authorities of the application's TLS configuration (the system's and those it added), read
+// once for each list the configuration holds, for the connections that run on libcurl: curl
+// trusts the system's on its own, these join its store as each connection is made.
+class ApplicationAuthorities
+{
+public:
+    static std::shared_ptr<const ApplicationAuthorities> current();
+    ~ApplicationAuthorities();
+
+    bool isEmpty() const;
+    // For CURLOPT_SSL_CTX_FUNCTION, with a pointer to the connection's
+    // std::shared_ptr<const ApplicationAuthorities> as its data. (A CURLcode, CURLE_OK, as an int.)
+    static int addToConnection(void *curl, void *sslContext, void *authorities);
+
+private:
+    ApplicationAuthorities() = default;
+    struct Certificates;
+    std::unique_ptr<Certificates> m_certificates;
+};
 
 } // namespace platform

@@ -1,19 +1,15 @@
 #include "MailTransport.h"
 
 #include "platform/Scheduler.h"
+#include "platform/TrustedAuthorities.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QUrl>
-#include <QtNetwork/QSslCertificate>
-#include <QtNetwork/QSslConfiguration>
 
 #include <curl/curl.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 namespace platform {
 
@@ -26,21 +22,6 @@ void mailCurlGlobalInit()
 {
     static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     Q_UNUSED(initialised);
-}
-
-// Adds the application's authorities to the verification store; the system's stay in place.
-CURLcode mailTransportSslContext(CURL *, void *sslContext, void *user)
-{
-    X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
-    for (const QByteArray &pem : *static_cast<const QList<QByteArray> *>(user)) {
-        BIO *bio = BIO_new_mem_buf(pem.constData(), int(pem.size()));
-        while (X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-            X509_STORE_add_cert(store, cert);
-            X509_free(cert);
-        }
-        BIO_free(bio);
-    }
-    return CURLE_OK;
 }
 
 // The SASL mechanisms curl may log in with, best first as curl picks them.
@@ -84,8 +65,8 @@ struct MailTransport::Private
     CURLM *multi = nullptr;
     CURL *easy = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    // What the connection trusts beside the system's authorities (PEM), read when it was made.
-    QList<QByteArray> authorities;
+    // What the connection trusts beside the system's authorities, read when it was made.
+    std::shared_ptr<const ApplicationAuthorities> authorities;
     QByteArray lastAnswer;
     QByteArray *body = nullptr;
     QFile *bodyFile = nullptr;
@@ -293,14 +274,6 @@ MailTransport::~MailTransport()
     d->close();
 }
 
-QList<QByteArray> MailTransport::trustedAuthorities()
-{
-    QList<QByteArray> authorities;
-    for (const QSslCertificate &authority : QSslConfiguration::defaultConfiguration().caCertificates())
-        authorities << authority.toPem();
-    return authorities;
-}
-
 bool MailTransport::connect()
 {
     if (m_host.isEmpty() || m_port <= 0 || m_port > 65535) {
@@ -485,8 +458,8 @@ bool MailTransport::perform(
         curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(upgrade ? CURLUSESSL_ALL : CURLUSESSL_NONE));
         curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        d->authorities = trustedAuthorities();
-        curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_FUNCTION, mailTransportSslContext);
+        d->authorities = ApplicationAuthorities::current();
+        curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_FUNCTION, &ApplicationAuthorities::addToConnection);
         curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_DATA, &d->authorities);
         curl_easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
         curl_easy_setopt(d->easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);

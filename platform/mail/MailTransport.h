@@ -27,11 +27,6 @@ public:
     MailTransport(const MailTransport &) = delete;
     MailTransport &operator=(const MailTransport &) = delete;
 
-    // The authorities the application trusts beside the system's for its TLS connections (those of
-    // its default TLS configuration, where SSL_CERT_FILE's go), PEM: every mail connection trusts
-    // them too, read when it opens.
-    static QList<QByteArray> trustedAuthorities();
-
     void setServer(const QString &host) { m_host = host; }
     QString server() const { return m_host; }
     void setPort(int port) { m_port = port; }
