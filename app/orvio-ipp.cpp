@@ -75,15 +75,80 @@ QString syntaxOf(const IPPValue &value)
 // it as a job).
 constexpr double AnswerSeconds = 10;
 
+// The environment's variable that names the proxy of a request of this scheme; none when the
+// desktop's settings name it.
+QString proxyVariable(const QString &scheme)
+{
+    const QList<const char *> names = scheme == QLatin1String("https")
+        ? QList<const char *> { "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" }
+        : QList<const char *> { "http_proxy", "all_proxy", "ALL_PROXY" };
+    for (const char *name : names)
+        if (!qEnvironmentVariableIsEmpty(name))
+            return QString::fromLatin1(name);
+    return {};
+}
+
+// A failure at the proxy ("host:port"): the request never reached the printer.
+QString proxyFailureInWords(const QString &proxy, const QString &where, const QString &variable,
+    const platform::ErrorPtr &error, const platform::ErrorPtr &cause, double answerSeconds)
+{
+    const QString check = variable.isEmpty() ? QStringLiteral("check the desktop's proxy settings")
+                                             : QStringLiteral("check the proxy setting (%1)").arg(variable);
+    const auto HTTP = cause && cause->domain() == IPPErrors::HTTPDomain ? cause : nullptr;
+    const auto URL = cause && cause->domain() == platform::Error::URLDomain ? cause : nullptr;
+    bool answered = false;
+    int status = URL ? URL->userInfo().value(platform::ErrorFailingProxyStatusKey).toInt(&answered) : 0;
+    if (HTTP) {
+        status = int(HTTP->code());
+        answered = true;
+    }
+    if (answered && status == 407)
+        return QStringLiteral("the proxy at %1 asks for a user name and password (HTTP 407), so the request did not "
+                              "reach %2: %3")
+            .arg(proxy, where,
+                variable.isEmpty() ? QStringLiteral("give them in the desktop's proxy settings")
+                                   : QStringLiteral("give them in %1 (http://user:password@%2)").arg(variable, proxy));
+    if (answered)
+        return QStringLiteral("the proxy at %1 refused the connection to %2 (HTTP %3): %4")
+            .arg(proxy, where)
+            .arg(status)
+            .arg(check);
+    const auto beneath
+        = URL ? URL->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>() : nullptr;
+    const bool refused
+        = beneath && beneath->domain() == platform::Error::POSIXDomain && beneath->code() == ECONNREFUSED;
+    const qint64 code = URL ? URL->code() : 0;
+    if (code == platform::URLError::CannotFindHost)
+        return QStringLiteral("cannot find the host of the proxy %1: %2").arg(proxy, check);
+    if (code == platform::URLError::CannotConnectToHost && refused)
+        return QStringLiteral("nothing listens at the proxy %1 (the connection was refused): %2").arg(proxy, check);
+    if (code == platform::URLError::TimedOut)
+        return QStringLiteral("no answer from the proxy %1 within %2 seconds: %3")
+            .arg(proxy)
+            .arg(answerSeconds)
+            .arg(check);
+    const QString why = beneath ? beneath->localizedDescription()
+        : URL                   ? URL->localizedDescription()
+                                : error->localizedDescription();
+    return QStringLiteral("the request to %1 failed at the proxy %2 (%3): %4").arg(where, proxy, why, check);
+}
+
 // What went wrong, in words for a person: what was (or was not) found at the address.
 QString failureInWords(const QUrl &uri, const platform::ErrorPtr &error, double answerSeconds)
 {
     const QString host = uri.host();
-    const int port = IPPConnectionHandler::HTTPURLForIPPTargetURL(uri, false).port();
+    const QUrl HTTPURL = IPPConnectionHandler::HTTPURLForIPPTargetURL(uri, false);
+    const int port = HTTPURL.port();
     const QString where = QStringLiteral("%1 port %2").arg(host).arg(port);
     if (!error)
         return QStringLiteral("no answer from %1").arg(where);
     const auto cause = error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+    // Where the request failed at a proxy, the printer is not to blame.
+    QString proxy = error->userInfo().value(platform::ErrorFailingProxyKey).toString();
+    if (proxy.isEmpty() && cause && cause->domain() == platform::Error::URLDomain)
+        proxy = cause->userInfo().value(platform::ErrorFailingProxyKey).toString();
+    if (!proxy.isEmpty())
+        return proxyFailureInWords(proxy, where, proxyVariable(HTTPURL.scheme()), error, cause, answerSeconds);
     if (cause && cause->domain() == IPPErrors::HTTPDomain) {
         const qint64 status = cause->code();
         if (status == 401)
@@ -99,10 +164,6 @@ QString failureInWords(const QUrl &uri, const platform::ErrorPtr &error, double 
             .arg(uri.path().isEmpty() ? QStringLiteral("/") : uri.path());
     }
     if (cause && cause->domain() == platform::Error::URLDomain) {
-        const QString proxy = cause->userInfo().value(platform::ErrorFailingProxyKey).toString();
-        if (!proxy.isEmpty())
-            return QStringLiteral("the request to %1 went through the proxy at %2, which refused it: %3")
-                .arg(where, proxy, cause->localizedDescription());
         const auto beneath = cause->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
         if (cause->code() == platform::URLError::TimedOut && beneath
             && beneath->domain() == platform::Error::POSIXDomain && beneath->code() == ETIMEDOUT)

@@ -1,28 +1,60 @@
-// http-fetch [--output FILE] URL...: fetches the addresses one after another through
-// platform::URLConnection on the main thread's loop, as the application does, and writes their
-// bodies one after another to FILE (default /dev/null). Prints the number of body bytes on success;
-// stops at the first failure or HTTP error status and exits 1. The authorities of the file
-// SSL_CERT_FILE names are trusted besides the system's, as by the application.
+// http-fetch [--output FILE] [--nested-loop-ms MS] [--peak-growth] URL...: fetches the addresses
+// one after another through platform::URLConnection on the main thread's loop, as the application
+// does, and writes their bodies one after another to FILE (default /dev/null). Prints the number of
+// body bytes on success; stops at the first failure or HTTP error status and exits 1. The
+// authorities of the file SSL_CERT_FILE names are trusted besides the system's, as by the
+// application.
+//   --nested-loop-ms MS: the delegate turns a nested event loop for MS milliseconds on the first
+//     piece of each body, as a slow reader that opens a dialog would.
+//   --peak-growth: writes to standard error how far the resident memory rose over the fetches
+//     ("peak-growth-kib N"), from just before the first one starts to the highest it reached.
 // The client of bench/http.sh, which times whole runs of it against the curl program.
 #include "platform/TrustedAuthorities.h"
 #include "platform/URLConnection.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
+// A field of /proc/self/status in KiB (VmRSS, VmHWM), -1 when it cannot be read.
+qint64 statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix)) {
+            bool ok = false;
+            const qint64 kib = line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? kib : -1;
+        }
+    }
+    return -1;
+}
+
+// Starts the high-water mark of the resident memory again from what is resident now.
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 // Fetches the addresses in turn; the loop ends after the last one or the first failure.
 class SequentialFetch : public platform::URLConnectionDelegate
 {
 public:
-    SequentialFetch(QList<QUrl> urls, std::FILE *output)
+    SequentialFetch(QList<QUrl> urls, std::FILE *output, int nestedLoopMs)
         : m_urls(std::move(urls))
         , m_output(output)
+        , m_nestedLoopMs(nestedLoopMs)
     { }
 
     void startNext()
@@ -32,6 +64,7 @@ public:
             return;
         }
         m_connection = std::make_unique<platform::URLConnection>(platform::URLRequest(m_urls.at(m_next++)), this);
+        m_firstPiece = true;
         m_connection->start();
     }
 
@@ -52,7 +85,15 @@ public:
             std::fprintf(stderr, "http-fetch: the output could not be written\n");
             m_connection->cancel();
             QCoreApplication::exit(1);
+            return;
         }
+        if (m_firstPiece && m_nestedLoopMs > 0) {
+            m_firstPiece = false;
+            QEventLoop loop;
+            QTimer::singleShot(m_nestedLoopMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        m_firstPiece = false;
     }
     void connectionDidFinishLoading(platform::URLConnection *) override
     {
@@ -74,6 +115,8 @@ private:
     std::FILE *m_output;
     qsizetype m_next = 0;
     qint64 m_bytes = 0;
+    int m_nestedLoopMs;
+    bool m_firstPiece = true;
     std::unique_ptr<platform::URLConnection> m_connection;
 };
 
@@ -85,9 +128,29 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("orvio"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     QString outputPath = QStringLiteral("/dev/null");
-    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--output")) {
-        outputPath = arguments.at(1);
-        arguments = arguments.mid(2);
+    int nestedLoopMs = 0;
+    bool peakGrowth = false;
+    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
+        const QString option = arguments.takeFirst();
+        if (option == QLatin1String("--peak-growth")) {
+            peakGrowth = true;
+            continue;
+        }
+        if (arguments.isEmpty() || (option != QLatin1String("--output") && option != QLatin1String("--nested-loop-ms"))) {
+            std::fprintf(stderr, "http-fetch: unknown option or missing value: %s\n", qPrintable(option));
+            return 2;
+        }
+        const QString value = arguments.takeFirst();
+        if (option == QLatin1String("--output")) {
+            outputPath = value;
+            continue;
+        }
+        bool ok = false;
+        nestedLoopMs = value.toInt(&ok);
+        if (!ok || nestedLoopMs < 0) {
+            std::fprintf(stderr, "http-fetch: not a number of milliseconds: %s\n", qPrintable(value));
+            return 2;
+        }
     }
     QList<QUrl> urls;
     for (const QString &argument : arguments) {
@@ -99,7 +162,7 @@ int main(int argc, char **argv)
         urls << url;
     }
     if (urls.isEmpty()) {
-        std::fprintf(stderr, "usage: http-fetch [--output FILE] URL...\n");
+        std::fprintf(stderr, "usage: http-fetch [--output FILE] [--nested-loop-ms MS] [--peak-growth] URL...\n");
         return 2;
     }
     std::FILE *output = std::fopen(QFile::encodeName(outputPath).constData(), "wb");
@@ -110,10 +173,26 @@ int main(int argc, char **argv)
     if (const QString problem = platform::trustAuthoritiesOfTheEnvironment(); !problem.isEmpty())
             std::fprintf(stderr, "http-fetch: %s\n", qPrintable(problem));
 
-    SequentialFetch fetch(urls, output);
+    SequentialFetch fetch(urls, output, nestedLoopMs);
+    qint64 residentBefore = -1;
     QMetaObject::invokeMethod(
-        &app, [&fetch] { fetch.startNext(); }, Qt::QueuedConnection);
+        &app,
+        [&fetch, &residentBefore, peakGrowth] {
+            if (peakGrowth && resetPeakResident())
+                residentBefore = statusKib("VmRSS");
+            fetch.startNext();
+        },
+        Qt::QueuedConnection);
     const int status = app.exec();
+    if (peakGrowth) {
+        const qint64 peak = statusKib("VmHWM");
+        if (residentBefore < 0 || peak < 0)
+            std::fprintf(stderr, "http-fetch: the resident memory could not be read\n");
+        else
+            std::fprintf(stderr, "peak-growth-kib %lld (resident %lld KiB before, peak %lld KiB)\n",
+                static_cast<long long>(peak - residentBefore), static_cast<long long>(residentBefore),
+                static_cast<long long>(peak));
+    }
     if (std::fclose(output) != 0 && status == 0) {
         std::fprintf(stderr, "http-fetch: the output could not be written\n");
         return 1;

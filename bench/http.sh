@@ -7,6 +7,12 @@
 #   - 50 small GETs through a relay that adds 20 ms to every round trip (bench/tcp-delay-relay.py,
 #     10 ms each way): target <= 1.2
 #   - one 200 MiB download: target <= 1.5, and our peak resident memory under 64 MiB
+#   - ours alone, one 64 MiB download whose reader turns a nested event loop for 3 s on the first
+#     piece of the body, over HTTP/2 and over HTTP/1.1 (a second port of the server without
+#     HTTP/2): how far our resident memory rises from just before the download to its peak
+#     (http-fetch --peak-growth), beside that of the same download read at once. While the reader
+#     is behind, the transfer is paused and the server held back, so the two stay near each other
+#     (what is buffered is 256 KiB; the socket's buffers are the kernel's).
 # The runs of the two sides take turns. Prints the median wall time and peak memory of each side,
 # then ours/curl. The wall time is taken around /usr/bin/time to the microsecond (its own %e counts
 # in steps of 10 ms, a fifth of curl's 200 requests); the peak memory is its %M. A missed target is
@@ -16,6 +22,8 @@
 #   BUILD: a build folder configured with -DORVIO_BUILD_BENCH=ON, where http-fetch is built
 #   (default build-bench/, configured here when missing: build/ has the benchmarks off).
 #   RUNS: runs of each side per case (default 5; the median counts).
+#   HTTP_FETCH (environment): a built http-fetch to time instead of BUILD's (nothing is built then;
+#   BUILD only holds the inputs), e.g. one kept from before a change.
 # nginx and the relay run on the cores after the two clients' when the machine has them. Inputs,
 # certificates and logs go to BUILD/bench-http/.
 set -euo pipefail
@@ -37,26 +45,35 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 1
 fi
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIO_BUILD_BENCH=ON -DORVIO_BUILD_TESTS=OFF >/dev/null
-elif ! grep -q '^ORVIO_BUILD_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
-  echo "$build has the benchmarks off: give a build folder configured with -DORVIO_BUILD_BENCH=ON" >&2
-  exit 1
-fi
 mkdir -p "$work/www" "$work/tmp"
 chmod 700 "$work"
-if ! cmake --build "$build" --target http-fetch >"$work/build.log" 2>&1; then
-  tail -20 "$work/build.log" >&2
-  exit 1
+if [ -n "${HTTP_FETCH:-}" ]; then
+  fetch=$(realpath "$HTTP_FETCH")
+  [ -x "$fetch" ] || { echo "HTTP_FETCH: not a program: $HTTP_FETCH" >&2; exit 1; }
+else
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIO_BUILD_BENCH=ON -DORVIO_BUILD_TESTS=OFF >/dev/null
+  elif ! grep -q '^ORVIO_BUILD_BENCH:BOOL=ON' "$build/CMakeCache.txt"; then
+    echo "$build has the benchmarks off: give a build folder configured with -DORVIO_BUILD_BENCH=ON" >&2
+    exit 1
+  fi
+  if ! cmake --build "$build" --target http-fetch >"$work/build.log" 2>&1; then
+    tail -20 "$work/build.log" >&2
+    exit 1
+  fi
+  fetch="$build/bin/http-fetch"
 fi
-fetch="$build/bin/http-fetch"
+echo "client: $fetch"
 
 small_bytes=2048
 large_bytes=$((200 * 1024 * 1024))
+mid_bytes=$((64 * 1024 * 1024))
 [ "$(stat -c %s "$work/www/small.bin" 2>/dev/null || echo 0)" -eq "$small_bytes" ] \
   || head -c "$small_bytes" /dev/urandom >"$work/www/small.bin"
 [ "$(stat -c %s "$work/www/large.bin" 2>/dev/null || echo 0)" -eq "$large_bytes" ] \
   || head -c "$large_bytes" /dev/urandom >"$work/www/large.bin"
+[ "$(stat -c %s "$work/www/mid.bin" 2>/dev/null || echo 0)" -eq "$mid_bytes" ] \
+  || head -c "$mid_bytes" /dev/urandom >"$work/www/mid.bin"
 
 # The authority and the server's certificate, for 127.0.0.1, made afresh each run.
 (
@@ -86,7 +103,11 @@ trap stop_servers EXIT
 # Started by root, nginx's workers would drop to a user that cannot read the private folder.
 user_line=""
 [ "$(id -u)" -ne 0 ] || user_line="user root;"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+# The same files on a second port that speaks HTTP/1.1 only.
+http1_port=$(free_port)
+while [ "$http1_port" = "$port" ]; do http1_port=$(free_port); done
 cat >"$work/nginx.conf" <<EOF
 daemon off;
 $user_line
@@ -110,6 +131,12 @@ http {
     ssl_certificate_key $work/server.key;
     root $work/www;
   }
+  server {
+    listen 127.0.0.1:$http1_port ssl;
+    ssl_certificate $work/server.pem;
+    ssl_certificate_key $work/server.key;
+    root $work/www;
+  }
 }
 EOF
 "${server_run[@]}" nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
@@ -118,11 +145,13 @@ pids+=($!)
 pids+=($!)
 
 base="https://127.0.0.1:$port"
+http1_base="https://127.0.0.1:$http1_port"
 for _ in $(seq 1 100); do
   curl -sf --cacert "$work/ca.pem" -o /dev/null "$base/small.bin" && [ -s "$work/relay.port" ] && break
   sleep 0.1
 done
-if ! curl -sf --cacert "$work/ca.pem" -o /dev/null "$base/small.bin"; then
+if ! curl -sf --cacert "$work/ca.pem" -o /dev/null "$base/small.bin" \
+  || ! curl -sf --cacert "$work/ca.pem" -o /dev/null "$http1_base/small.bin"; then
   echo "nginx did not start:" >&2
   cat "$work/nginx-error.log" >&2
   exit 1
@@ -195,6 +224,48 @@ compare() {
   last_ours_rss=$or
 }
 
+# growth NAME URL BYTES: RUNS runs of ours alone fetching URL with a reader that turns a nested
+# event loop for 3 s on the first piece, each beside a run that reads at once; prints the median
+# wall time and rise of resident memory from just before the download to its peak of both, and
+# keeps a line of them.
+growths=()
+growth() {
+  local name=$1 url=$2 bytes=$3
+  local walls=() rises=() plain_walls=() plain_rises=() run kind rise
+  echo "== $name"
+  for run in $(seq 1 "$runs"); do
+    for kind in nested plain; do
+      local options=(--peak-growth)
+      [ "$kind" = nested ] && options+=(--nested-loop-ms 3000)
+      if ! run_once ours "$bytes" "$fetch" "${options[@]}" "$url"; then
+        failed=1
+        growths+=("$(printf '%-34s not measured (a run failed)' "$name")")
+        return
+      fi
+      rise=$(awk '$1 == "peak-growth-kib" { print $2 }' "$work/run.err" | tail -1)
+      if [ -z "$rise" ]; then
+        echo "  ours printed no peak growth: $(tail -3 "$work/run.err")" >&2
+        failed=1
+        growths+=("$(printf '%-34s not measured (no figure)' "$name")")
+        return
+      fi
+      if [ "$kind" = nested ]; then
+        walls+=("$wall_s") rises+=("$rise")
+      else
+        plain_walls+=("$wall_s") plain_rises+=("$rise")
+      fi
+    done
+  done
+  local w r pw pr
+  w=$(median "${walls[@]}") r=$(median "${rises[@]}")
+  pw=$(median "${plain_walls[@]}") pr=$(median "${plain_rises[@]}")
+  printf '  %-7s %8.3f s  peak growth %6.1f MiB   (KiB: %s)\n' "3 s" "$w" "$(echo "$r / 1024" | bc -l)" "${rises[*]}"
+  printf '  %-7s %8.3f s  peak growth %6.1f MiB   (KiB: %s)\n' "at once" "$pw" "$(echo "$pr / 1024" | bc -l)" \
+    "${plain_rises[*]}"
+  growths+=("$(printf '%-34s peak growth %6d KiB (%5.1f MiB); reading at once %6d KiB (%5.1f MiB)' "$name" \
+    "$r" "$(echo "$r / 1024" | bc -l)" "$pr" "$(echo "$pr / 1024" | bc -l)")")
+}
+
 last_ours_rss=0
 echo "runs of each side per case: $runs (medians); clients on cores $client_cores"
 compare "200 small GETs, one host" 1.5 "$base/small.bin" 200 "$small_bytes"
@@ -202,6 +273,8 @@ compare "50 small GETs, 20 ms round trip" 1.2 "$relayed/small.bin" 50 "$small_by
 last_ours_rss=0
 compare "a 200 MiB download" 1.5 "$base/large.bin" 1 "$large_bytes"
 large_rss=$last_ours_rss
+growth "64 MiB, 3 s behind, HTTP/2" "$base/mid.bin" "$mid_bytes"
+growth "64 MiB, 3 s behind, HTTP/1.1" "$http1_base/mid.bin" "$mid_bytes"
 
 echo "== ours / curl (below 1: ours is faster, leaner)"
 printf '%s\n' "${ratios[@]}"
@@ -211,4 +284,6 @@ if [ "$large_rss" -gt 0 ]; then
   [ "$large_rss" -lt "$limit_kib" ] && verdict=met
   echo "our peak memory over the 200 MiB download: $large_rss KiB (target under $limit_kib KiB: $verdict)"
 fi
+echo "== ours, a reader 3 s behind (rise of resident memory from just before the download to its peak)"
+printf '%s\n' "${growths[@]}"
 exit "$failed"

@@ -243,6 +243,8 @@ void FormDataRequest::startSynchronous()
     // Sent once, with exactly these fields (and Host and the length): the
     // exchange adds no language, encoding or agent of its own and never re-sends the request.
     URLRequest request(m_url);
+    // Bounds the connection attempts too.
+    request.setTimeoutInterval(double(m_timeout.count()) / 1000.0);
     request.setHTTPMethod(QString::fromLatin1(requestMethod()));
     request.setFollowsRedirects(false);
     request.setHTTPShouldHandleCookies(false);

@@ -1,21 +1,20 @@
 #include "HTTPTransfer.h"
 
+#include "HTTPProxyChoice.h"
 #include "RunLoop.h"
 #include "TrustedAuthorities.h"
 #include "URLConnection.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QHash>
-#include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
-#include <QtNetwork/QNetworkProxyFactory>
 
 #include <curl/curl.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -36,13 +35,11 @@ void transferGlobalInit()
     Q_UNUSED(initialised);
 }
 
-bool isIdempotentMethod(const QByteArray &method)
+// The methods a request may go out twice with: they only read. (A PUT or a DELETE may be
+// idempotent in name, but a service that makes a job for each PUT gets two.)
+bool isRepeatableMethod(const QByteArray &method)
 {
-    for (const char *idempotent : { "GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE" }) {
-        if (method == idempotent)
-            return true;
-    }
-    return false;
+    return method == "GET" || method == "HEAD" || method == "OPTIONS";
 }
 
 // Fields curl writes itself from the request's body and address.
@@ -66,82 +63,6 @@ bool isToken(const QByteArray &word)
             return false;
     }
     return true;
-}
-
-bool isConcreteProxy(const QNetworkProxy &proxy)
-{
-    switch (proxy.type()) {
-    case QNetworkProxy::HttpProxy:
-    case QNetworkProxy::HttpCachingProxy:
-    case QNetworkProxy::Socks5Proxy:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Whether the environment names a proxy; curl then reads it, no_proxy included, as every other
-// program of the system does.
-bool environmentNamesProxy()
-{
-    // HTTP_PROXY is among them though curl never reads it (a web server's CGI programs get it
-    // from a request's field): named, it must not reach the desktop's proxy library either.
-    for (const char *name : { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" }) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
-}
-
-// The desktop's proxy for an origin. Asking the system's proxy library costs a good part of a
-// millisecond (a PAC script far more): an answer serves the origin's requests for half a minute.
-QNetworkProxy desktopProxyForQuery(const QNetworkProxyQuery &query)
-{
-    using Clock = std::chrono::steady_clock;
-    struct Answer
-    {
-        QNetworkProxy proxy;
-        Clock::time_point asked;
-    };
-    static QMutex mutex;
-    static QHash<QString, Answer> answers;
-    const QUrl url = query.url();
-    const QString origin = url.scheme().toLower() + QLatin1String("://") + url.host().toLower() + QLatin1Char(':')
-        + QString::number(url.port(-1));
-    const Clock::time_point now = Clock::now();
-    {
-        QMutexLocker lock(&mutex);
-        const auto known = answers.constFind(origin);
-        if (known != answers.cend() && now - known->asked < std::chrono::seconds(30))
-            return known->proxy;
-    }
-    const QNetworkProxy proxy = QNetworkProxyFactory::systemProxyForQuery(query).value(0);
-    QMutexLocker lock(&mutex);
-    if (answers.size() > 256)
-        answers.clear();
-    answers.insert(origin, { proxy, now });
-    return proxy;
-}
-
-struct ProxyChoice
-{
-    enum Kind { Environment, Direct, Named } kind = Direct;
-    QNetworkProxy proxy;
-};
-
-// The proxy for one request, asked with the request's own address: the application's proxy when
-// it set one, else the environment's, else the desktop's settings (and their PAC script).
-ProxyChoice proxyForURL(const QUrl &url)
-{
-    const QNetworkProxyQuery query(url);
-    if (!QNetworkProxyFactory::usesSystemConfiguration() && isConcreteProxy(QNetworkProxy::applicationProxy())) {
-        const QNetworkProxy proxy = QNetworkProxyFactory::proxyForQuery(query).value(0);
-        return isConcreteProxy(proxy) ? ProxyChoice { ProxyChoice::Named, proxy } : ProxyChoice {};
-    }
-    if (environmentNamesProxy())
-        return { ProxyChoice::Environment, {} };
-    const QNetworkProxy proxy = desktopProxyForQuery(query);
-    return isConcreteProxy(proxy) ? ProxyChoice { ProxyChoice::Named, proxy } : ProxyChoice {};
 }
 
 } // namespace
@@ -200,6 +121,7 @@ struct HTTPTransfer::Private
     curl_slist *fields = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::shared_ptr<const ApplicationAuthorities> authorities;
+    HTTPProxyChoice proxy;
     bool attached = false;
 
     // The body going out.
@@ -210,12 +132,21 @@ struct HTTPTransfer::Private
     qint64 uploaded = 0;
     qint64 uploadTold = 0;
 
-    // The answer coming in: the head read so far, final once its body begins or the transfer ends
-    // (a head that curl answers itself, an interim one or a challenge it meets, is replaced).
+    // The rounds of the request: curl sends it again to answer a challenge, and sends a GET again
+    // when a kept connection turns out dead.
+    bool repeatable = false;
+    int rounds = 0;
+    // The final status of this round's answer, 0 while its head has not ended.
+    long roundStatus = 0;
+    // The system's error number when the round went out: one set later is the connection's own.
+    long errnoAtRequest = 0;
+
+    // The answer: the final head of the last round, its fields as curl read them.
     long headStatus = 0;
     QList<QPair<QByteArray, QByteArray>> headFields;
     qint64 headBytes = 0;
     bool headComplete = false;
+    int offeredSchemes = 0;
     bool bodyStarted = false;
     bool responseTold = false;
     // Body bytes curl handed over, not yet told. Its room is kept from piece to piece: a fresh
@@ -224,9 +155,8 @@ struct HTTPTransfer::Private
     bool recvPaused = false;
     bool moved = false;
     bool connected = false;
-    // Whether a proxy may stand between: a 407 then is its answer.
-    bool mayUseProxy = true;
     QString refusingProxy;
+    long refusingProxyStatus = 0;
 
     // The end.
     bool done = false;
@@ -241,16 +171,26 @@ struct HTTPTransfer::Private
 
     ~Private();
     bool setUp();
+    bool setUpMethodAndBody(const QByteArray &method);
+    void setUpFields(bool sendsBody);
     void openBody();
     void resumeSending();
     void queue();
     void refuse(qint64 code, const QString &reason);
+    bool mayGoAgain() const { return repeatable || roundStatus == 401 || roundStatus == 407; }
+    bool readHead();
+    // A challenge curl answers itself; its answer is not the transfer's.
+    bool answeredByCurl(long status) const
+    {
+        return (status == 401 && options.credential) || (status == 407 && proxy.speaksHTTP);
+    }
     void deliver();
     bool deliverOnce(const QPointer<HTTPTransfer> &self);
     bool stillTelling(const QPointer<HTTPTransfer> &self) const { return self && !aborted && !ended; }
     void fail(qint64 code, const QString &description);
-    std::pair<qint64, QString> failure() const;
-    QString peer() const;
+    void failAtProxy(long status, const QString &description);
+    std::pair<qint64, QString> failure();
+    long systemError() const;
     HTTPURLResponsePtr response() const;
 
     static size_t headerCallback(char *buffer, size_t size, size_t count, void *user);
@@ -258,7 +198,7 @@ struct HTTPTransfer::Private
     static size_t readCallback(char *buffer, size_t size, size_t count, void *user);
     static int seekCallback(void *user, curl_off_t offset, int origin);
     static int progressCallback(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadNow);
-    static int connectedCallback(void *user, char *, char *, int, int);
+    static int requestCallback(void *user, char *, char *, int, int);
 };
 
 // Engine
@@ -357,6 +297,15 @@ void TransferEngine::action(curl_socket_t socket, int mask)
     int running = 0;
     ++m_depth;
     curl_multi_socket_action(m_multi, socket, mask, &running);
+    if (socket == CURL_SOCKET_TIMEOUT) {
+        // When an address's share of the connect time-out runs out, this libcurl moves on to the
+        // name's next address but opens it only when the transfer next runs, and asks for no
+        // timer to run it: each transfer runs once more here, and its sockets are watched.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        curl_multi_socket_all(m_multi, &running);
+#pragma GCC diagnostic pop
+    }
     --m_depth;
     afterAction();
 }
@@ -515,9 +464,16 @@ bool HTTPTransfer::Private::setUp()
     easy = curl_easy_init();
     if (!easy)
         return false;
+    // What keeps the peer honest, and the request to http and https, must hold or nothing goes.
+    if (secure)
+        authorities = ApplicationAuthorities::current();
+    if (curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK
+        || !ApplicationAuthorities::requireVerifiedPeers(easy, &authorities)) {
+        refuse(URLError::SecureConnectionFailed, QStringLiteral("Certificate verification could not be set up."));
+        return false;
+    }
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_URL, address.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // A transfer ended while its host name is being looked up leaves the look-up behind instead
     // of waiting for it on this thread.
@@ -530,46 +486,31 @@ bool HTTPTransfer::Private::setUp()
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Private::progressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Private::connectedCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Private::requestCallback);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, TransferBufferSize);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (secure) {
-        authorities = ApplicationAuthorities::current();
-        if (!authorities->isEmpty()) {
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &ApplicationAuthorities::addToConnection);
-            curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &authorities);
-        }
-    }
-    // A kept connection that turns out dead makes curl send the request again on a new one: only
-    // a request that may be repeated takes that chance.
-    if (!isIdempotentMethod(method))
+    // The request's time-out bounds the connection too; curl shares it among the name's addresses,
+    // so that one that never answers leaves time for the next.
+    if (request.timeoutInterval() > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeoutInterval() * 1000.0));
+
+    // Only a request that may be repeated rides on a kept connection: one that turns out dead is
+    // found only once the request went out.
+    repeatable = isRepeatableMethod(method);
+    if (!repeatable)
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 
-    const ProxyChoice proxy = proxyForURL(request.URL());
-    switch (proxy.kind) {
-    case ProxyChoice::Environment:
-        break;
-    case ProxyChoice::Direct:
-        mayUseProxy = false;
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-        break;
-    case ProxyChoice::Named: {
-        const bool socks = proxy.proxy.type() == QNetworkProxy::Socks5Proxy;
-        QUrl proxyAddress;
-        proxyAddress.setScheme(socks ? QStringLiteral("socks5h") : QStringLiteral("http"));
-        proxyAddress.setHost(proxy.proxy.hostName());
-        proxyAddress.setPort(proxy.proxy.port());
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxyAddress.toEncoded().constData());
-        if (!proxy.proxy.user().isEmpty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy.proxy.user().toUtf8().constData());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy.proxy.password().toUtf8().constData());
-        }
-        break;
+    proxy = HTTPProxyChoice::forURL(request.URL());
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.address.constData());
+    // The choice is made: the environment's no_proxy is not applied again.
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    if (!proxy.user.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy.user.toUtf8().constData());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy.password.toUtf8().constData());
     }
-    }
+    // A proxy's log-in is answered in a scheme it offered, never in the clear unless it asked so.
+    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM));
 
     if (options.credential) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, options.credential->user.toUtf8().constData());
@@ -584,29 +525,39 @@ bool HTTPTransfer::Private::setUp()
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, schemes ? schemes : long(CURLAUTH_BASIC));
     }
 
-    // The method and the body.
+    setUpFields(setUpMethodAndBody(method));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, fields);
+    return true;
+}
+
+bool HTTPTransfer::Private::setUpMethodAndBody(const QByteArray &method)
+{
     const bool hasBody = bool(request.HTTPBodyStream()) || !request.HTTPBody().isEmpty();
-    bool sendsBody = false;
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (!hasBody && (method == "GET" || method == "DELETE" || method == "OPTIONS")) {
+        return false;
+    }
+    if (!hasBody && (method == "GET" || method == "DELETE" || method == "OPTIONS")) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         if (method != "GET")
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
-    } else {
-        // Any other method goes with its length, 0 for an empty body.
-        sendsBody = true;
-        openBody();
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Private::readCallback);
-        curl_easy_setopt(easy, CURLOPT_READDATA, this);
-        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Private::seekCallback);
-        curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength));
-        if (method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        return false;
     }
+    // Any other method goes with its length, 0 for an empty body.
+    openBody();
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Private::readCallback);
+    curl_easy_setopt(easy, CURLOPT_READDATA, this);
+    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &Private::seekCallback);
+    curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(bodyLength));
+    if (method != "POST")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+    return true;
+}
 
+void HTTPTransfer::Private::setUpFields(bool sendsBody)
+{
     // The request's own fields; curl adds none but the ones it must (Host, the length).
     bool namesAccept = false;
     bool namesType = false;
@@ -629,8 +580,27 @@ bool HTTPTransfer::Private::setUp()
     if (sendsBody && !namesType)
         fields = curl_slist_append(fields, "Content-Type:");
     fields = curl_slist_append(fields, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, fields);
-    return true;
+}
+
+// Called before every round of the request goes out, on a new connection or a kept one.
+int HTTPTransfer::Private::requestCallback(void *user, char *, char *, int, int)
+{
+    auto *t = static_cast<Private *>(user);
+    t->connected = true;
+    // A round after one that the server did not refuse with a challenge is the same request again
+    // (its connection died once it had gone out): the server may have acted on it.
+    if (t->rounds > 0 && !t->mayGoAgain()) {
+        t->refuse(URLError::NetworkConnectionLost,
+            QStringLiteral("The connection to %1 was lost after the request went out; it is not sent again.")
+                .arg(t->request.URL().host()));
+        return CURL_PREREQFUNC_ABORT;
+    }
+    ++t->rounds;
+    t->roundStatus = 0;
+    t->headComplete = false;
+    t->headBytes = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_OS_ERRNO, &t->errnoAtRequest);
+    return CURL_PREREQFUNC_OK;
 }
 
 size_t HTTPTransfer::Private::headerCallback(char *buffer, size_t size, size_t count, void *user)
@@ -641,64 +611,70 @@ size_t HTTPTransfer::Private::headerCallback(char *buffer, size_t size, size_t c
         return 0;
     t->moved = true;
     t->queue();
-    // Trailer fields after a chunked body are not kept.
-    if (t->bodyStarted)
+    // Trailer fields, or lines after the round's final head: not the answer's.
+    if (t->roundStatus)
         return length;
-    t->headBytes += qint64(length);
-    QByteArray line(buffer, qsizetype(length));
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    if (line.startsWith("HTTP/")) {
-        // A new head: the one before was an interim answer or one curl answered itself.
-        t->headFields.clear();
-        t->headComplete = false;
-        t->headStatus = 0;
+    if (length >= 5 && std::memcmp(buffer, "HTTP/", 5) == 0) {
+        // A new head: the one before was an interim answer.
         t->headBytes = qint64(length);
         return length;
     }
+    t->headBytes += qint64(length);
     if (t->headBytes > TransferMaxHeadBytes) {
         t->refuse(URLError::BadServerResponse, QStringLiteral("The server's answer has too long a head."));
         return 0;
     }
-    if (line.isEmpty()) {
-        long status = 0;
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-        t->headStatus = status;
-        t->headComplete = status >= 200;
-        if (!t->headComplete)
-            t->headFields.clear();
-        // The same length given twice may be taken; two different ones leave the body's end unknown
-        // (curl would take the last).
-        QByteArray announced;
-        for (const auto &[name, value] : std::as_const(t->headFields)) {
-            if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
-                continue;
+    const bool endOfHead = (length == 2 && buffer[0] == '\r' && buffer[1] == '\n') || (length == 1 && buffer[0] == '\n');
+    if (!endOfHead)
+        return length;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200)
+        return length;
+    t->roundStatus = status;
+    return t->readHead() ? length : 0;
+}
+
+// The final head of the round has ended: its fields as curl stored them (interim answers, a
+// proxy's answer to CONNECT and trailers are apart).
+bool HTTPTransfer::Private::readHead()
+{
+    QList<QPair<QByteArray, QByteArray>> read;
+    QByteArray announced;
+    for (curl_header *field = nullptr; (field = curl_easy_nextheader(easy, CURLH_HEADER, -1, field));) {
+        const QByteArray name(field->name);
+        // curl keeps the tab of a folded line where the fold stood; a fold reads as a space.
+        const QByteArray value = QByteArray(field->value).replace('\t', ' ');
+        // A name that is not a token ("Content-Length :6") is one curl does not take for what it
+        // names: passed on, it would promise what the body does not keep.
+        if (!isToken(name)) {
+            refuse(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed field."));
+            return false;
+        }
+        // The same length given twice may be taken; two different ones leave the body's end
+        // unknown (curl would take the last).
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
             for (const QByteArray &one : value.split(',')) {
                 const QByteArray given = one.trimmed();
                 if (!announced.isEmpty() && given != announced) {
-                    t->refuse(URLError::BadServerResponse, QStringLiteral("The server's answer gives two lengths."));
-                    return 0;
+                    refuse(URLError::BadServerResponse, QStringLiteral("The server's answer gives two lengths."));
+                    return false;
                 }
                 announced = given;
             }
         }
-        return length;
+        read.append({ name, value });
     }
-    // A line that starts with white space continues the field before.
-    if ((line.startsWith(' ') || line.startsWith('\t'))) {
-        if (!t->headFields.isEmpty())
-            t->headFields.last().second += ' ' + line.trimmed();
-        return length;
+    headStatus = roundStatus;
+    headFields = std::move(read);
+    headComplete = true;
+    if (headStatus == 401) {
+        long avail = 0;
+        curl_easy_getinfo(easy, CURLINFO_HTTPAUTH_AVAIL, &avail);
+        offeredSchemes = ((avail & CURLAUTH_BASIC) ? Basic : 0) | ((avail & CURLAUTH_DIGEST) ? Digest : 0)
+            | ((avail & CURLAUTH_NTLM) ? NTLM : 0);
     }
-    // A name that is not a token ("Content-Length :6") is one curl does not take for what it names:
-    // passed on, it would promise what the body does not keep.
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0 || !isToken(line.left(colon))) {
-        t->refuse(URLError::BadServerResponse, QStringLiteral("The server's answer has a malformed field."));
-        return 0;
-    }
-    t->headFields.append({ line.left(colon), line.mid(colon + 1).trimmed() });
-    return length;
+    return true;
 }
 
 size_t HTTPTransfer::Private::writeCallback(char *buffer, size_t size, size_t count, void *user)
@@ -771,13 +747,19 @@ size_t HTTPTransfer::Private::readCallback(char *buffer, size_t size, size_t cou
 
 int HTTPTransfer::Private::seekCallback(void *user, curl_off_t offset, int origin)
 {
-    // The body goes again (a challenge curl answers, a kept connection that was gone): from a new
-    // stream, as the request promises.
+    // The body goes again, from a new stream as the request promises: to answer a challenge, or
+    // for a request that may be repeated. Any other request never goes twice.
     if (origin != SEEK_SET || offset != 0)
         return CURL_SEEKFUNC_CANTSEEK;
     auto *t = static_cast<Private *>(user);
     if (t->aborted)
         return CURL_SEEKFUNC_FAIL;
+    if (!t->mayGoAgain()) {
+        t->refuse(URLError::NetworkConnectionLost,
+            QStringLiteral("The connection to %1 was lost after the request went out; it is not sent again.")
+                .arg(t->request.URL().host()));
+        return CURL_SEEKFUNC_FAIL;
+    }
     t->openBody();
     return CURL_SEEKFUNC_OK;
 }
@@ -793,12 +775,6 @@ int HTTPTransfer::Private::progressCallback(void *user, curl_off_t, curl_off_t, 
         t->queue();
     }
     return 0;
-}
-
-int HTTPTransfer::Private::connectedCallback(void *user, char *, char *, int, int)
-{
-    static_cast<Private *>(user)->connected = true;
-    return CURL_PREREQFUNC_OK;
 }
 
 HTTPURLResponsePtr HTTPTransfer::Private::response() const
@@ -826,49 +802,69 @@ HTTPURLResponsePtr HTTPTransfer::Private::response() const
     return std::make_shared<HTTPURLResponse>(request.URL().adjusted(QUrl::RemovePassword), int(headStatus), fields);
 }
 
-QString HTTPTransfer::Private::peer() const
+long HTTPTransfer::Private::systemError() const
 {
-    char *ip = nullptr;
-    long port = 0;
-    curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &ip);
-    curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &port);
-    if (!ip || !*ip)
-        return request.URL().host();
-    const QString host = QString::fromLatin1(ip);
-    return (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) + QLatin1Char(':')
-        + QString::number(port);
+    if (!easy)
+        return 0;
+    long number = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &number);
+    // Once a round went out, an error left from the connection attempts before it is not its own.
+    return rounds > 0 && number == errnoAtRequest ? 0 : number;
 }
 
-std::pair<qint64, QString> HTTPTransfer::Private::failure() const
+void HTTPTransfer::Private::failAtProxy(long status, const QString &description)
+{
+    refusingProxy = proxy.name;
+    refusingProxyStatus = status;
+    fail(URLError::CannotConnectToHost, description);
+}
+
+std::pair<qint64, QString> HTTPTransfer::Private::failure()
 {
     if (refusalCode)
         return { refusalCode, refusal };
+    // curl's words, for people; the kind of failure is read from its code.
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     const QString said = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail;
     const QString host = request.URL().host();
+    const bool viaProxy = !proxy.isDirect();
+    // Reading the head of an answer to a request that went out.
+    const bool readingHead = rounds > 0 && !roundStatus;
     long tunnel = 0;
     curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnel);
-    if (tunnel >= 300) {
-        const_cast<Private *>(this)->refusingProxy = peer();
+    if (viaProxy && tunnel >= 300) {
+        refusingProxy = proxy.name;
+        refusingProxyStatus = tunnel;
         return { URLError::CannotConnectToHost,
             tunnel == 407 ? QStringLiteral("The proxy at %1 asks for a log-in (407) and refused the tunnel to %2.")
-                                .arg(peer(), host)
+                                .arg(proxy.name, host)
                           : QStringLiteral("The proxy at %1 refused the tunnel to %2 (%3).")
-                                .arg(peer(), host, QString::number(tunnel)) };
+                                .arg(proxy.name, host, QString::number(tunnel)) };
     }
     switch (result) {
     case CURLE_PROXY:
         // A SOCKS proxy's refusal, or an answer that is not a proxy's.
-        const_cast<Private *>(this)->refusingProxy = peer();
-        return { URLError::CannotConnectToHost, QStringLiteral("The proxy at %1 refused the connection to %2: %3")
-                                                     .arg(peer(), host, said) };
+        refusingProxy = proxy.name;
+        return { URLError::CannotConnectToHost,
+            QStringLiteral("The proxy at %1 refused the connection to %2: %3").arg(proxy.name, host, said) };
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        refusingProxy = proxy.name;
+        return { URLError::CannotFindHost, QStringLiteral("The proxy's host %1 could not be found.").arg(proxy.name) };
     case CURLE_COULDNT_RESOLVE_HOST:
         return { URLError::CannotFindHost, QStringLiteral("The host %1 could not be found.").arg(host) };
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return { URLError::CannotFindHost, QStringLiteral("The proxy's host could not be found: %1").arg(said) };
     case CURLE_COULDNT_CONNECT:
+        if (viaProxy) {
+            refusingProxy = proxy.name;
+            return { URLError::CannotConnectToHost,
+                QStringLiteral("No connection to the proxy at %1 could be made: %2").arg(proxy.name, said) };
+        }
         return { URLError::CannotConnectToHost, said };
     case CURLE_OPERATION_TIMEDOUT:
+        if (viaProxy && !connected) {
+            refusingProxy = proxy.name;
+            return { URLError::TimedOut,
+                QStringLiteral("No connection to the proxy at %1 could be made in time: %2").arg(proxy.name, said) };
+        }
         return { URLError::TimedOut, said };
     case CURLE_PEER_FAILED_VERIFICATION:
         return { URLError::ServerCertificateUntrusted,
@@ -889,8 +885,9 @@ std::pair<qint64, QString> HTTPTransfer::Private::failure() const
     case CURLE_USE_SSL_FAILED:
         return { URLError::SecureConnectionFailed, said };
     case CURLE_RECV_ERROR:
-        // Malformed chunks, or a head larger than curl takes, make a bad answer, not a lost connection.
-        if (detail.contains(QLatin1String("chunked-encoding")) || detail.contains(QLatin1String("headers")))
+        // With the system's error the connection failed; without, curl refused what it read (a
+        // malformed chunk, a head larger than it takes).
+        if (!systemError())
             return { URLError::BadServerResponse, QStringLiteral("The server's answer is not valid HTTP: %1").arg(said) };
         [[fallthrough]];
     case CURLE_SEND_ERROR:
@@ -899,6 +896,22 @@ std::pair<qint64, QString> HTTPTransfer::Private::failure() const
         return { URLError::NetworkConnectionLost,
             responseTold ? QStringLiteral("The connection was lost before the answer ended: %1").arg(said)
                          : QStringLiteral("The server closed the connection before it answered: %1").arg(said) };
+    case CURLE_SEND_FAIL_REWIND:
+        return { URLError::RequestBodyStreamExhausted,
+            QStringLiteral("The body could not be sent again from its start: %1").arg(said) };
+    case CURLE_AUTH_ERROR:
+        return { URLError::UserAuthenticationRequired,
+            QStringLiteral("The log-in %1 asked for could not be answered: %2").arg(host, said) };
+    case CURLE_OUT_OF_MEMORY:
+        // Also what curl says of a field longer than it takes.
+        if (readingHead)
+            return { URLError::BadServerResponse, QStringLiteral("The server's answer has a field too long to read.") };
+        return { URLError::Unknown, QStringLiteral("There was not enough memory for the transfer.") };
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+        // A head line curl cannot keep (a continuation with nothing to continue).
+        if (readingHead)
+            return { URLError::BadServerResponse, QStringLiteral("The server's answer is not valid HTTP: %1").arg(said) };
+        return { URLError::Unknown, said };
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_HTTP2:
@@ -907,9 +920,6 @@ std::pair<qint64, QString> HTTPTransfer::Private::failure() const
     case CURLE_RANGE_ERROR:
     case CURLE_FILESIZE_EXCEEDED:
         return { URLError::BadServerResponse, QStringLiteral("The server's answer is not valid HTTP: %1").arg(said) };
-    case CURLE_OUT_OF_MEMORY:
-        // What curl says of a field longer than it takes.
-        return { URLError::BadServerResponse, QStringLiteral("The server's answer could not be read: %1").arg(said) };
     case CURLE_FAILED_INIT:
     case CURLE_URL_MALFORMAT:
         return { URLError::BadURL, said };
@@ -969,12 +979,13 @@ bool HTTPTransfer::Private::deliverOnce(const QPointer<HTTPTransfer> &self)
                 return false;
         }
     }
-    if (!responseTold && headComplete && (bodyStarted || done)) {
-        if (headStatus == 407 && mayUseProxy) {
-            // The answer of a proxy on the way, not of the server.
-            refusingProxy = peer();
-            fail(URLError::CannotConnectToHost,
-                QStringLiteral("The proxy at %1 asks for a log-in (407) and refused the request.").arg(peer()));
+    // Told when the head ends; a challenge curl may answer itself only once it is plainly the
+    // answer (its body comes, or the transfer ends with it).
+    if (!responseTold && headComplete && (!answeredByCurl(headStatus) || bodyStarted || done)) {
+        if (headStatus == 407 && proxy.speaksHTTP) {
+            // The answer of the proxy on the way, not of the server.
+            failAtProxy(407,
+                QStringLiteral("The proxy at %1 asks for a log-in (407) and refused the request.").arg(proxy.name));
             return false;
         }
         responseTold = true;
@@ -1074,11 +1085,22 @@ QString HTTPTransfer::failingProxy() const
     return d->refusingProxy;
 }
 
+int HTTPTransfer::failingProxyStatus() const
+{
+    return int(d->refusingProxyStatus);
+}
+
+int HTTPTransfer::offeredAuthSchemes() const
+{
+    return d->offeredSchemes;
+}
+
 int HTTPTransfer::systemError() const
 {
-    long number = 0;
-    if (d->easy)
-        curl_easy_getinfo(d->easy, CURLINFO_OS_ERRNO, &number);
+    const long number = d->systemError();
+    // curl's own time-out of a connection attempt, where the system had nothing to say.
+    if (!number && d->done && d->result == CURLE_OPERATION_TIMEDOUT && !d->connected)
+        return ETIMEDOUT;
     return int(number);
 }
 

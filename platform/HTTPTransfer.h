@@ -17,17 +17,19 @@ class TransferEngine;
 // One HTTP(S) exchange over libcurl, on the thread it is made on; the transfers of a thread share
 // one engine, so connections are kept between them and HTTP/2 is spoken where the server offers it.
 // It sends the request's own fields only (besides Host and the body's length or chunking), its
-// body from memory or read piece by piece from its stream, and follows no redirect and answers no
-// challenge on its own: the answer it reports is the server's final one (interim 1xx answers are
-// passed over). A request that is not idempotent goes over a fresh connection and is sent once: a
-// connection that drops before the answer fails it, never sends it again. Proxies are chosen per
-// request: the application's own proxy when it set one, else the environment's (http_proxy,
-// https_proxy, all_proxy, no_proxy), else the desktop's settings. Certificates are always
-// verified against the system's authorities and those the application trusts, and the host name.
-// The body is handed on as sent (a content coding is the caller's to unpack). The answer is read
-// on this thread and only as fast as the events take it: while they are
-// behind, the transfer is paused and the server held back. Events are never told from inside
-// the engine, so any of them may abort the transfer or start others.
+// body from memory or read piece by piece from its stream, and follows no redirect. The answer it
+// reports is the server's final one: interim 1xx answers are passed over, and so is a challenge
+// that it answers itself with the credential it was given (the server's, or the proxy's from its
+// address or settings, in a scheme the proxy offered). Only a GET, HEAD or OPTIONS may go out twice
+// (curl sends one again when a kept connection turns out dead); any other request reaches the
+// server at most once over all the connections of the transfer, the rounds of a log-in included,
+// and its first goes over a fresh connection: a connection lost after it went out fails it. The
+// proxy is chosen per request (HTTPProxyChoice). Certificates are always verified against the
+// system's authorities and those the application trusts, and the host name. The body is handed on
+// as sent (a content coding is the caller's to unpack). The response is told when its head ends; the
+// body is read on this thread only as fast as the events take it: while they are behind, the
+// transfer is paused and the server held back. Events are never told from inside the engine, so
+// any of them may abort the transfer or start others.
 class HTTPTransfer : public QObject
 {
 public:
@@ -62,8 +64,12 @@ public:
 
     // Whether a connection was made that the request could go out on.
     bool hasConnected() const;
-    // The proxy ("host:port") that refused the request, when one did.
+    // The proxy ("host:port") the request failed at, when it failed there, and the HTTP status it
+    // refused the request with (0 when it answered none).
     QString failingProxy() const;
+    int failingProxyStatus() const;
+    // The schemes (AuthScheme bits) the server's last challenge offered that a credential can answer.
+    int offeredAuthSchemes() const;
     // The system's error number beneath a failure, 0 when there is none.
     int systemError() const;
 

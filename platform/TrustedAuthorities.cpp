@@ -5,6 +5,7 @@
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 
+#include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -67,10 +68,25 @@ int ApplicationAuthorities::addToConnection(void *, void *sslContext, void *auth
 {
     X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslContext));
     const auto &self = *static_cast<const std::shared_ptr<const ApplicationAuthorities> *>(authorities);
-    // One the store holds already is passed over.
-    for (X509 *cert : std::as_const(self->m_certificates->parsed))
-        X509_STORE_add_cert(store, cert);
-    return 0;
+    // One the store holds already is taken as added.
+    for (X509 *cert : std::as_const(self->m_certificates->parsed)) {
+        if (!X509_STORE_add_cert(store, cert))
+            return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+bool ApplicationAuthorities::requireVerifiedPeers(
+    void *curl, const std::shared_ptr<const ApplicationAuthorities> *authorities)
+{
+    CURL *easy = static_cast<CURL *>(curl);
+    if (curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) != CURLE_OK
+        || curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) != CURLE_OK)
+        return false;
+    if (!authorities || !*authorities || (*authorities)->isEmpty())
+        return true;
+    return curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &addToConnection) == CURLE_OK
+        && curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, authorities) == CURLE_OK;
 }
 
 } // namespace platform

@@ -22,12 +22,15 @@ public:
     ~ApplicationAuthorities();
 
     bool isEmpty() const;
-    // For CURLOPT_SSL_CTX_FUNCTION, with a pointer to the connection's
-    // std::shared_ptr<const ApplicationAuthorities> as its data. (A CURLcode, CURLE_OK, as an int.)
-    static int addToConnection(void *curl, void *sslContext, void *authorities);
+    // Makes a curl handle verify its peers' certificates and names against the system's
+    // authorities and those of *authorities (which must outlive the handle's connections); false
+    // when curl refused any of that, and the handle must not be used.
+    static bool requireVerifiedPeers(void *curl, const std::shared_ptr<const ApplicationAuthorities> *authorities);
 
 private:
     ApplicationAuthorities() = default;
+    // CURLOPT_SSL_CTX_FUNCTION: adds the authorities to a connection's store as it is made.
+    static int addToConnection(void *curl, void *sslContext, void *authorities);
     struct Certificates;
     std::unique_ptr<Certificates> m_certificates;
 };

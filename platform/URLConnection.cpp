@@ -66,29 +66,15 @@ ErrorPtr urlError(qint64 code, const QString &description, const QUrl &url)
     return std::make_shared<Error>(Error::URLDomain, code, info);
 }
 
-struct OfferedChallenge
+// The realm a WWW-Authenticate field names (the schemes it offers are curl's to read).
+QString challengeRealm(const QString &field)
 {
-    int schemes = 0;
-    QString realm;
-};
-
-// The schemes of a WWW-Authenticate field that a credential can answer, and the realm it names.
-OfferedChallenge offeredChallenge(const QString &field)
-{
-    static const QRegularExpression scheme(QStringLiteral("(?:^|,)\\s*(Basic|Digest|NTLM)(?=\\s|,|$)"),
-        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression realm(
         QStringLiteral("\\brealm\\s*=\\s*(?:\"([^\"]*)\"|([^\\s,]+))"), QRegularExpression::CaseInsensitiveOption);
-    OfferedChallenge offered;
-    for (auto it = scheme.globalMatch(field); it.hasNext();) {
-        const QString name = it.next().captured(1).toLower();
-        offered.schemes |= name == QLatin1String("basic") ? HTTPTransfer::Basic
-            : name == QLatin1String("digest")               ? HTTPTransfer::Digest
-                                                            : HTTPTransfer::NTLM;
-    }
-    if (const QRegularExpressionMatch named = realm.match(field); named.hasMatch())
-        offered.realm = named.captured(1).isNull() ? named.captured(2) : named.captured(1);
-    return offered;
+    const QRegularExpressionMatch named = realm.match(field);
+    if (!named.hasMatch())
+        return {};
+    return named.captured(1).isNull() ? named.captured(2) : named.captured(1);
 }
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
@@ -250,6 +236,8 @@ void URLConnection::Core::startExchange()
             QVariantMap info = error->userInfo();
             if (!m_exchange->failingProxy().isEmpty())
                 info.insert(ErrorFailingProxyKey, m_exchange->failingProxy());
+            if (const int status = m_exchange->failingProxyStatus())
+                info.insert(ErrorFailingProxyStatusKey, status);
             if (const int number = m_exchange->systemError())
                 info.insert(Error::UnderlyingErrorKey,
                     QVariant::fromValue(makeError(Error::POSIXDomain, number, QString::fromLocal8Bit(strerror(number)))));
@@ -283,15 +271,14 @@ bool URLConnection::Core::answerChallenge(const HTTPURLResponsePtr &response)
 {
     if (response->statusCode() != 401)
         return false;
-    const OfferedChallenge offered
-        = offeredChallenge(response->valueForHTTPHeaderField(QStringLiteral("WWW-Authenticate")));
-    if (!offered.schemes)
+    const int schemes = m_exchange ? m_exchange->offeredAuthSchemes() : 0;
+    if (!schemes)
         return false;
     const QUrl url = m_current.URL();
     const QString scheme = url.scheme().toLower();
     URLAuthenticationChallenge challenge(
         URLProtectionSpace { url.host().toLower(), url.port(scheme == QLatin1String("https") ? 443 : 80), scheme,
-            offered.realm },
+            challengeRealm(response->valueForHTTPHeaderField(QStringLiteral("WWW-Authenticate"))) },
         m_challengeFailures++);
     touch();
     if (challenge.previousFailureCount() == 0 && !url.userName().isEmpty()) {
@@ -304,7 +291,7 @@ bool URLConnection::Core::answerChallenge(const HTTPURLResponsePtr &response)
     if (!challenge.credential())
         return false; // the refusal is the answer
     m_credential = challenge.credential();
-    m_authSchemes = offered.schemes;
+    m_authSchemes = schemes;
     dropExchange();
     startExchange();
     return true;

@@ -36,9 +36,13 @@ constexpr qint64 ServerCertificateUntrusted = -1202;
 
 // User-info key of the address a failed request was for.
 inline const QString ErrorFailingURLKey = QStringLiteral("NSErrorFailingURLKey");
-// User-info key of the proxy ("host:port") that refused a request, when a proxy did: a proxy that
-// asks for a log-in (407) or refuses the tunnel fails the request with CannotConnectToHost.
+// User-info key of the proxy ("host:port") a request failed at, when it failed there: a proxy that
+// asks for a log-in (407) or refuses the tunnel, or where nothing listens, fails the request with
+// CannotConnectToHost; a proxy whose name does not resolve, with CannotFindHost.
 inline const QString ErrorFailingProxyKey = QStringLiteral("ErrorFailingProxyKey");
+// User-info key of the HTTP status (a number) with which that proxy refused the request, when it
+// answered one (407 when it asks for a log-in).
+inline const QString ErrorFailingProxyStatusKey = QStringLiteral("ErrorFailingProxyStatusKey");
 
 // A server's request for credentials, answered from inside the delegate's call: with a credential,
 // or without one, in which case the exchange ends with the server's refusal as its response.
@@ -88,9 +92,10 @@ public:
 // store (and the authorities the application trusts) and the host name; there is no way to switch
 // that off. Only http and https addresses are fetched. At most one of finish and failure is
 // reported, and nothing after cancel(). The connections of a thread's requests are kept between
-// them, and HTTP/2 is spoken where the server offers it; a request whose method is not idempotent
-// goes over a fresh connection and is sent exactly once: when that connection drops before the
-// answer, the request fails with NetworkConnectionLost and is never sent again. Each request asks
+// them, and HTTP/2 is spoken where the server offers it. Only a GET, HEAD or OPTIONS may go out
+// twice; any other request goes over a fresh connection and reaches the server at most once, the
+// rounds of a log-in included: when its connection is lost after it went out, it fails with
+// NetworkConnectionLost and is never sent again. Each request asks
 // for its proxy with its own address: the application's proxy when it set one, else the
 // environment's (http_proxy, https_proxy, all_proxy, no_proxy), else the desktop's settings. The
 // answer is read on the run loop's thread: while that thread is busy nothing more is read, and the

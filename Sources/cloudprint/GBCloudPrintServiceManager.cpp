@@ -11,6 +11,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 
+#include <cerrno>
+
 // Request info holder -------------------------------------------------------------------------
 
 void GBCPRequestInfoHolder::setInfo(const GBCPRequestInfoPtr &info, const GBHTTPRequestPtr &request)
@@ -419,6 +421,23 @@ bool GBCloudPrintServiceManager::requestSchedulerDidReceiveData(
     return true;
 }
 
+namespace {
+
+// No route to the host: the system's own error, alone or beneath the connection's.
+bool isHostUnreachable(const platform::ErrorPtr &error)
+{
+    const auto isSystemUnreachable = [](const platform::ErrorPtr &e) {
+        return e && e->domain() == platform::Error::POSIXDomain && e->code() == EHOSTUNREACH;
+    };
+    if (isSystemUnreachable(error))
+        return true;
+    return error->domain() == platform::Error::URLDomain
+        && isSystemUnreachable(
+            error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>());
+}
+
+} // namespace
+
 void GBCloudPrintServiceManager::requestSchedulerDidFinishLoadingRequest(GBRequestScheduler *,
     const GBHTTPRequestPtr &request, const GBHTTPResponsePtr &response, const platform::ErrorPtr &error)
 {
@@ -456,7 +475,7 @@ void GBCloudPrintServiceManager::requestSchedulerDidFinishLoadingRequest(GBReque
         failure = errorForErrorCode(ErrorHTTPStatus);
         failure->setUserInfoProperty(QVariant::fromValue(response), HTTPResponseErrorKey);
         failure->setUserInfoProperty(request->URL(), FailingURLErrorKey);
-    } else if ((error->domain() == platform::Error::POSIXDomain && error->code() == 65)
+    } else if (isHostUnreachable(error)
         || (error->domain() == QLatin1String("NSUnknownErrorDomain") && error->code() == 8)) {
         failure = KRError::errorWithDomain(ErrorDomain, ErrorHostUnreachable,
             { { platform::Error::LocalizedDescriptionKey,

@@ -456,11 +456,15 @@ bool MailTransport::perform(
         // to plain text inside the session.
         const bool upgrade = m_security == Security::UpgradeWhenOffered && !m_plainSession;
         curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(upgrade ? CURLUSESSL_ALL : CURLUSESSL_NONE));
-        curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(d->easy, CURLOPT_SSL_VERIFYHOST, 2L);
         d->authorities = ApplicationAuthorities::current();
-        curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_FUNCTION, &ApplicationAuthorities::addToConnection);
-        curl_easy_setopt(d->easy, CURLOPT_SSL_CTX_DATA, &d->authorities);
+        if (!ApplicationAuthorities::requireVerifiedPeers(d->easy, &d->authorities)) {
+            // Never used unverified.
+            d->close();
+            m_lastError.clear();
+            m_lastErrorCode = int(CURLE_SSL_ENGINE_INITFAILED);
+            m_lastReason = QStringLiteral("Certificate verification could not be set up");
+            return false;
+        }
         curl_easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
         curl_easy_setopt(d->easy, CURLOPT_HEADERFUNCTION, &Private::onHeader);
         curl_easy_setopt(d->easy, CURLOPT_HEADERDATA, d.get());

@@ -806,9 +806,15 @@ private:
 // refuses any other port; a plain request must name its target in absolute form, with a Host field
 // that names the target's authority. It answers for the origins itself with origin(target).
 testsupport::LocalHttpServer::Handler forwardingProxy(
-    std::function<testsupport::HttpResponse(const QByteArray &)> origin)
+    const QByteArray &authorization, std::function<testsupport::HttpResponse(const QByteArray &)> origin)
 {
-    return [origin](const testsupport::HttpRequest &request) {
+    return [authorization, origin](const testsupport::HttpRequest &request) {
+        // A proxy that asks for a log-in asks each request without it, and names its scheme.
+        if (request.header("Proxy-Authorization") != authorization) {
+            testsupport::HttpResponse refused = testsupport::LocalHttpServer::text(407, "log in first");
+            refused.headers.append(qMakePair(QByteArray("Proxy-Authenticate"), QByteArray("Basic realm=\"proxy\"")));
+            return refused;
+        }
         if (request.method == "CONNECT") {
             if (!request.target.endsWith(":443"))
                 return testsupport::LocalHttpServer::text(403, "tunnels go to port 443 only");
@@ -830,7 +836,8 @@ testsupport::LocalHttpServer::Handler forwardingProxy(
 
 } // namespace
 
-// A plain-http request goes to a forwarding proxy in absolute form, with the proxy's credential;
+// A plain-http request goes to a forwarding proxy in absolute form, with the proxy's credential once
+// it asks for one;
 // a host the proxy configuration leaves out (a loopback one) is reached directly, also when a
 // redirect from the proxy leads there; https goes through the proxy's tunnel.
 TEST(URLConnection, APlainRequestGoesToAForwardingProxyAsItIs)
@@ -841,7 +848,8 @@ TEST(URLConnection, APlainRequestGoesToAForwardingProxyAsItIs)
     });
     const QByteArray landing = origin.url(QStringLiteral("/landed")).toEncoded();
     testsupport::LocalHttpServer proxy;
-    proxy.setFallback(forwardingProxy([landing](const QByteArray &target) {
+    const QByteArray authorization = "Basic " + QByteArray("ann:pa:ss").toBase64();
+    proxy.setFallback(forwardingProxy(authorization, [landing](const QByteArray &target) {
         if (target == "http://printer.test/moved") {
             testsupport::HttpResponse moved = testsupport::LocalHttpServer::text(302, "elsewhere");
             moved.headers.append({ "Location", landing });
@@ -890,13 +898,15 @@ TEST(URLConnection, APlainRequestGoesToAForwardingProxyAsItIs)
         } else {
             EXPECT_TRUE(recorder.error);
         }
+        // The log-in goes only in the scheme the proxy asked for, and only once it asked.
         const QList<testsupport::HttpRequest> seen = proxy.requests().mid(proxyBefore);
         QList<QByteArray> lines;
         for (const testsupport::HttpRequest &r : seen) {
+            const QByteArray given = r.header("Proxy-Authorization");
+            if (given.isEmpty())
+                continue;
+            EXPECT_EQ(given, authorization);
             lines << r.method + ' ' + r.target;
-            if (r.method != "CONNECT") {
-                EXPECT_EQ(r.header("Proxy-Authorization"), "Basic " + QByteArray("ann:pa:ss").toBase64());
-            }
         }
         EXPECT_EQ(lines, c.atProxy);
         EXPECT_EQ(origin.requestCount() - originBefore, c.atOrigin);

@@ -6,9 +6,12 @@
 #   origin.test, other.test, stranger.test  127.0.0.1
 #   v6dead.test, v6dead.local  2001:db8::dead (never answers) first, then 127.0.0.1
 #   v4dead.test, v4dead.local  198.51.100.7 (never answers) first, then ::1
+#   v4pair.test                198.51.100.7 (never answers) first, then 127.0.0.1
 # (A printer takes only localhost or a .local name in the Host field of a request over loopback.)
 # Packets to 2001:db8::/32 and 198.51.100.0/24 go out of an interface where nothing ever answers
 # them: a connection attempt there is a SYN that stays unanswered, not a refusal.
+# 203.0.113.0/24 has an unreachable route: a connection attempt there fails at once with
+# EHOSTUNREACH ("No route to host"), as when a router reports the host unreachable.
 # ORVIO_PRIVATE_NETWORK=1 is set for the command.
 set -euo pipefail
 
@@ -51,6 +54,7 @@ ip addr add 198.51.100.2/32 dev orviodead
 ip -6 addr add 2001:db8:1::2/128 dev orviodead nodad
 ip route add 198.51.100.0/24 dev orviodead
 ip -6 route add 2001:db8::/32 dev orviodead
+ip route add unreachable 203.0.113.0/24
 
 # The files that replace the system's, on a small file system of this namespace alone; the folder
 # it was mounted on is gone again before the command starts (the bind mounts keep the files).
@@ -69,9 +73,12 @@ cat >"$scratch/hosts" <<'EOF'
 127.0.0.1 v6dead.test v6dead.local
 198.51.100.7 v4dead.test v4dead.local
 ::1 v4dead.test v4dead.local
+198.51.100.7 v4pair.test
+127.0.0.1 v4pair.test
 EOF
 # The default order puts ::1 before every IPv4 address; the unanswering IPv4 range goes first here so
-# that the v4dead names are tried there first. The rest is the default table.
+# that the v4dead names are tried there first, and before loopback for v4pair.test. The rest is the
+# default table.
 cat >"$scratch/gai.conf" <<'EOF'
 precedence ::1/128 50
 precedence ::/0 40
@@ -95,9 +102,15 @@ first() { getent ahosts "$1" | awk '{ print $1; exit }'; }
 for name in v6dead.test v6dead.local; do
   [ "$(first $name)" = 2001:db8::dead ] || fail "$name gives $(first $name) first"
 done
-for name in v4dead.test v4dead.local; do
+for name in v4dead.test v4dead.local v4pair.test; do
   [ "$(first $name)" = 198.51.100.7 ] || fail "$name gives $(first $name) first"
 done
+[ "$(getent ahosts v4pair.test | awk '$2 == "STREAM" { print $1 }' | paste -sd ' ')" = "198.51.100.7 127.0.0.1" ] \
+  || fail "v4pair.test does not give 198.51.100.7, then 127.0.0.1"
+# The kernel must refuse a route to the unreachable range, not send anything there.
+if ip route get 203.0.113.5 >/dev/null 2>&1; then
+  fail "203.0.113.5 has a route"
+fi
 
 export ORVIO_PRIVATE_NETWORK=1
 exec "$@"

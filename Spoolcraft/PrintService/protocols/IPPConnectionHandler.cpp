@@ -270,11 +270,26 @@ ErrorPtr IPPConnectionHandler::IPPErrorForHTTPErrorCode(int status)
 
 ErrorPtr IPPConnectionHandler::IPPErrorForNSURLError(const ErrorPtr &error)
 {
-    const bool timedOut
-        = error && error->domain() == platform::Error::URLDomain && error->code() == platform::URLError::TimedOut;
+    const bool isURLError = error && error->domain() == platform::Error::URLDomain;
+    const QVariantMap userInfo = isURLError ? error->userInfo() : QVariantMap();
+    const QVariant proxy = userInfo.value(platform::ErrorFailingProxyKey);
+    // A proxy that asks for a log-in fails the connection, yet it is the same refusal as a 407
+    // answer: the proxy stays named beside it, as nothing beneath carries it.
+    bool isStatus = false;
+    const int proxyStatus = userInfo.value(platform::ErrorFailingProxyStatusKey).toInt(&isStatus);
+    if (isStatus && proxyStatus == 407) {
+        const ErrorPtr refused = IPPErrorForHTTPErrorCode(proxyStatus);
+        QVariantMap info = refused->userInfo();
+        if (proxy.isValid())
+            info.insert(platform::ErrorFailingProxyKey, proxy);
+        return std::make_shared<platform::Error>(refused->domain(), refused->code(), info);
+    }
+    const bool timedOut = isURLError && error->code() == platform::URLError::TimedOut;
     QVariantMap info;
     if (error)
         info.insert(platform::Error::UnderlyingErrorKey, QVariant::fromValue(error));
+    if (proxy.isValid())
+        info.insert(platform::ErrorFailingProxyKey, proxy);
     return IPPResponse::errorForStatusCode(timedOut ? 0x0405 : 0x0502, info);
 }
 

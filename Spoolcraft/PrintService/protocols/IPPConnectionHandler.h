@@ -97,6 +97,8 @@ public:
 
     void decodeIPPMessage();
     static platform::ErrorPtr IPPErrorForHTTPErrorCode(int status);
+    // A proxy's 407 is taken as that answer; the proxy a connection failed at is named in the
+    // error's own user info (platform::ErrorFailingProxyKey).
     static platform::ErrorPtr IPPErrorForNSURLError(const platform::ErrorPtr &error);
     void notifyIPPError(const platform::ErrorPtr &error);
     void dumpMalformedIPPMessageData(const QByteArray &data);

@@ -6,6 +6,7 @@
 #include "GBCloudPrintPrintJobs.h"
 
 #include "Sources/shell/GBCloudPrintServiceManagerNotifications.h"
+#include "platform/Bundle.h"
 #include "platform/NotificationCenter.h"
 #include "platform/StandardPaths.h"
 
@@ -15,6 +16,12 @@
 #include <QtCore/QFileInfo>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sched.h>
 
 namespace {
 
@@ -450,6 +457,155 @@ TEST_F(GBCloudPrintServiceManagerTest, ARefusedConnectionReportsItsOwnCode)
     ASSERT_EQ(sender.errors.size(), 1);
     EXPECT_EQ(sender.errors.value(0)->code(), platform::URLError::CannotConnectToHost);
     EXPECT_TRUE(sender.errors.value(0)->userInfo().value(GBCloudPrintServiceManager::HTTPRequestErrorKey).isValid());
+}
+
+// A network where the route to 192.0.2.0/24 says "unreachable", on this thread alone (its own
+// network namespace, with nothing but loopback): a connection there fails at once with the
+// system's EHOSTUNREACH, and no packet leaves. Only root may make one.
+bool enterNetworkWithoutARoute(QString *why)
+{
+    if (unshare(CLONE_NEWNET) != 0) {
+        *why = QStringLiteral("no network namespace of its own: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    // Children started from this thread share its namespace.
+    for (const QStringList &arguments :
+        { QStringList { "link", "set", "lo", "up" }, QStringList { "route", "add", "unreachable", "192.0.2.0/24" } }) {
+        const testsupport::ProcessResult run = testsupport::runProcess(QStringLiteral("ip"), arguments);
+        if (!run.ok) {
+            *why = QStringLiteral("ip %1 failed: %2").arg(arguments.join(' '), QString::fromLocal8Bit(run.err));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A host the system has no route to is the service being out of reach: code 1 with the advice to
+// check the network, the connection's own error beneath.
+TEST_F(GBCloudPrintServiceManagerTest, AHostWithoutARouteIsUnreachable)
+{
+    ASSERT_FALSE(signIn().isEmpty());
+    testsupport::LoopThread worker;
+    QString why;
+    bool entered = false;
+    worker.loop()->performAndWait([&] { entered = enterNetworkWithoutARoute(&why); });
+    if (!entered)
+        GTEST_SKIP() << qPrintable(why);
+    class Noting : public ClientSenderRecorder
+    {
+    public:
+        std::atomic<bool> heard { false };
+        void serviceManagerDidResolveObject(
+            GBCloudPrintServiceManager *m, const std::shared_ptr<GBCloudPrintObject> &o) override
+        {
+            ClientSenderRecorder::serviceManagerDidResolveObject(m, o);
+            heard = true;
+        }
+        void serviceManagerDidFailWithError(
+            GBCloudPrintServiceManager *m, const platform::ErrorPtr &e, const QVariantMap &i) override
+        {
+            ClientSenderRecorder::serviceManagerDidFailWithError(m, e, i);
+            heard = true;
+        }
+    } sender;
+    // Made and dropped on the worker, while this thread turns: a client asks the main thread for
+    // its sign-in on the way.
+    std::unique_ptr<GBCloudPrintServiceManager> client;
+    worker.loop()->perform([&] {
+        client = makeClient(QUrl(QStringLiteral("http://192.0.2.1:8080/")));
+        client->resolveObject(std::make_shared<GBCloudPrintPrintJobs>(), &sender);
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sender.heard.load(); }));
+    std::atomic<bool> dropped { false };
+    worker.loop()->perform([&] {
+        client.reset();
+        dropped = true;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dropped.load(); }));
+    ASSERT_EQ(sender.calls, QStringList({ "failed" }));
+    const platform::ErrorPtr error = sender.errors.value(0);
+    EXPECT_EQ(error->domain(), "CloudPrintDomain");
+    EXPECT_EQ(error->code(), GBCloudPrintServiceManager::ErrorHostUnreachable);
+    EXPECT_EQ(error->localizedDescription().toStdString(),
+        "The cloud print service cannot be reached. Check your network settings.");
+    const auto request
+        = error->userInfo().value(GBCloudPrintServiceManager::HTTPRequestErrorKey).value<GBHTTPRequestPtr>();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->URL().host(), QStringLiteral("192.0.2.1"));
+    const auto connection = error->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->domain(), platform::Error::URLDomain);
+    EXPECT_EQ(connection->code(), platform::URLError::CannotConnectToHost);
+    const auto system = connection->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->domain(), platform::Error::POSIXDomain);
+    EXPECT_EQ(system->code(), EHOSTUNREACH);
+}
+
+// Connection failures as the scheduler hands them over for a request in flight: the system's "no
+// route to host", alone or beneath the connection's error, and the unknown error 8 are the service
+// out of reach; any other failure keeps its own code. 65 is another platform's number for no route
+// and here means something else.
+TEST_F(GBCloudPrintServiceManagerTest, OnlyNoRouteToTheHostIsTheServiceOutOfReach)
+{
+    ASSERT_FALSE(signIn().isEmpty());
+    const auto error = [](const QString &domain, qint64 code, const platform::ErrorPtr &beneath = {}) {
+        QVariantMap info;
+        if (beneath)
+            info.insert(platform::Error::UnderlyingErrorKey, QVariant::fromValue(beneath));
+        return std::make_shared<platform::Error>(domain, code, info);
+    };
+    const QString POSIX = platform::Error::POSIXDomain;
+    const QString URL = platform::Error::URLDomain;
+    const qint64 refused = platform::URLError::CannotConnectToHost;
+    struct Row
+    {
+        const char *what;
+        platform::ErrorPtr failure;
+        qint64 code;
+    };
+    const Row rows[] = {
+        { "no route, from the system", error(POSIX, EHOSTUNREACH), GBCloudPrintServiceManager::ErrorHostUnreachable },
+        { "no route, beneath the connection's error", error(URL, refused, error(POSIX, EHOSTUNREACH)),
+            GBCloudPrintServiceManager::ErrorHostUnreachable },
+        { "unknown error 8", error(QStringLiteral("NSUnknownErrorDomain"), 8),
+            GBCloudPrintServiceManager::ErrorHostUnreachable },
+        { "another platform's number for no route", error(POSIX, 65), 65 },
+        { "that number beneath the connection's error", error(URL, refused, error(POSIX, 65)), refused },
+        { "a refused connection", error(URL, refused, error(POSIX, ECONNREFUSED)), refused },
+        { "no route, beneath an error of another domain",
+            error(QStringLiteral("NSUnknownErrorDomain"), 7, error(POSIX, EHOSTUNREACH)), 7 },
+    };
+    auto client = makeClient();
+    standIn().server().setHoldResponses(true);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ClientSenderRecorder sender;
+        client->resolveObject(std::make_shared<GBCloudPrintPrintJobs>(), &sender);
+        ASSERT_EQ(client->requestScheduler().activeEntries().size(), 1);
+        const GBHTTPRequestPtr request = client->requestScheduler().activeEntries().first()->request;
+        GBRequestSchedulerDelegate &scheduled = *client;
+        scheduled.requestSchedulerDidFinishLoadingRequest(&client->requestScheduler(), request, nullptr, row.failure);
+        client->requestScheduler().cancel();
+        ASSERT_EQ(sender.calls, QStringList({ "failed" }));
+        const platform::ErrorPtr failure = sender.errors.value(0);
+        EXPECT_EQ(failure->domain(), "CloudPrintDomain");
+        EXPECT_EQ(failure->code(), row.code);
+        EXPECT_EQ(failure->userInfo().value(GBCloudPrintServiceManager::HTTPRequestErrorKey).value<GBHTTPRequestPtr>(),
+            request);
+        const auto beneath = failure->userInfo().value(platform::Error::UnderlyingErrorKey).value<platform::ErrorPtr>();
+        if (row.code == GBCloudPrintServiceManager::ErrorHostUnreachable) {
+            EXPECT_EQ(failure->localizedDescription().toStdString(),
+                platform::Bundle::main()
+                    .localizedString(QStringLiteral("cCheckNetworkSettings"), QString())
+                    .toStdString());
+            EXPECT_EQ(beneath, row.failure);
+        } else {
+            EXPECT_EQ(failure->localizedDescription().toStdString(),
+                GBCloudPrintServiceManager::localizedDescriptionForErrorCode(row.code).toStdString());
+            EXPECT_EQ(beneath, nullptr);
+        }
+    }
 }
 
 TEST_F(GBCloudPrintServiceManagerTest, TheHeaderGoesOnlyToTheServiceItself)

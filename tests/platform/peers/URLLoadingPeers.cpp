@@ -57,6 +57,31 @@ void URLLoadingPeersTest::SetUp()
     ASSERT_NE(peers, nullptr) << qPrintable(why);
 }
 
+namespace {
+
+const char *const ProxyVariables[]
+    = { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" };
+
+} // namespace
+
+UnsetProxyEnvironment::UnsetProxyEnvironment()
+{
+    for (const char *name : ProxyVariables) {
+        m_saved.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+        qunsetenv(name);
+    }
+}
+
+UnsetProxyEnvironment::~UnsetProxyEnvironment()
+{
+    for (const Saved &saved : m_saved) {
+        if (saved.set)
+            qputenv(saved.name, saved.value);
+        else
+            qunsetenv(saved.name);
+    }
+}
+
 QJsonObject Loaded::sinkSaw() const
 {
     return QJsonDocument::fromJson(body).object();

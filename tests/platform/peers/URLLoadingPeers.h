@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace urlloadingpeers {
 
@@ -43,6 +44,26 @@ class URLLoadingPeersTest : public ::testing::Test
 protected:
     void SetUp() override;
     Peers *peers = nullptr;
+};
+
+// Every variable a proxy can come from (http_proxy, HTTPS_PROXY, no_proxy, ...), unset while it
+// stands and put back afterwards.
+class UnsetProxyEnvironment
+{
+public:
+    UnsetProxyEnvironment();
+    ~UnsetProxyEnvironment();
+    UnsetProxyEnvironment(const UnsetProxyEnvironment &) = delete;
+    UnsetProxyEnvironment &operator=(const UnsetProxyEnvironment &) = delete;
+
+private:
+    struct Saved
+    {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Saved> m_saved;
 };
 
 // Everything a connection told its delegate about one exchange.

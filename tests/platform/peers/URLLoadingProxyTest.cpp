@@ -18,42 +18,7 @@ namespace {
 using urlloadingpeers::load;
 using urlloadingpeers::Loaded;
 using urlloadingpeers::requestFor;
-
-// Every variable a proxy can come from, unset for a row and put back afterwards.
-const char *const ProxyVariables[]
-    = { "http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" };
-
-class UnsetProxyEnvironment
-{
-public:
-    UnsetProxyEnvironment()
-    {
-        for (const char *name : ProxyVariables) {
-            m_saved.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
-            qunsetenv(name);
-        }
-    }
-    ~UnsetProxyEnvironment()
-    {
-        for (const Saved &saved : m_saved) {
-            if (saved.set)
-                qputenv(saved.name, saved.value);
-            else
-                qunsetenv(saved.name);
-        }
-    }
-    UnsetProxyEnvironment(const UnsetProxyEnvironment &) = delete;
-    UnsetProxyEnvironment &operator=(const UnsetProxyEnvironment &) = delete;
-
-private:
-    struct Saved
-    {
-        const char *name;
-        bool set;
-        QByteArray value;
-    };
-    std::vector<Saved> m_saved;
-};
+using urlloadingpeers::UnsetProxyEnvironment;
 
 class ScopedApplicationProxy
 {
@@ -85,7 +50,19 @@ struct ProxyTarget
     bool secure;
     Through via;
     ProxyOutcome outcome;
+    // The status of a proxy's refusal.
+    int proxyStatus = 0;
 };
+
+// Request lines without their HTTP version: after tinyproxy's HTTP/1.0 answer curl sends the next
+// request on that connection as HTTP/1.0.
+QStringList withoutVersions(const QStringList &lines)
+{
+    QStringList cut;
+    for (const QString &line : lines)
+        cut << line.left(line.lastIndexOf(QLatin1Char(' ')));
+    return cut;
+}
 
 struct ProxyRow
 {
@@ -133,6 +110,11 @@ void URLLoadingProxyTest::check(const ProxyRow &row)
         application = std::make_unique<ScopedApplicationProxy>(qtProxy);
     }
 
+    bool givesLogIn = row.application == Through::Guarded;
+    for (const auto &[name, value] : row.environment)
+        givesLogIn
+            = givesLogIn || value.contains(QStringLiteral("{login}")) || value.contains(QStringLiteral("{wrong}"));
+
     static int serial = 0;
     for (const ProxyTarget &target : row.targets) {
         // A query of its own tells this request apart in the logs.
@@ -167,6 +149,9 @@ void URLLoadingProxyTest::check(const ProxyRow &row)
             EXPECT_TRUE(loaded.error->localizedDescription().contains(QStringLiteral("proxy"), Qt::CaseInsensitive)
                 && loaded.error->localizedDescription().contains(QString::number(expected.port())))
                 << "code " << loaded.error->code() << ": " << qPrintable(loaded.error->localizedDescription());
+            EXPECT_EQ(
+                loaded.error->userInfo().value(platform::ErrorFailingProxyKey).toString(), expected.hostAndPort());
+            EXPECT_EQ(loaded.error->userInfo().value(platform::ErrorFailingProxyStatusKey).toInt(), target.proxyStatus);
             break;
         case ProxyOutcome::NotThePage:
             EXPECT_TRUE(loaded.error || loaded.status() != 200);
@@ -178,12 +163,17 @@ void URLLoadingProxyTest::check(const ProxyRow &row)
         }
 
         const QString hostPort = QStringLiteral("%1:%2").arg(QLatin1String(target.host)).arg(address.port());
-        const QString line = target.secure ? QStringLiteral("CONNECT %1 HTTP/1.1").arg(hostPort)
-                                           : QStringLiteral("GET %1 HTTP/1.1").arg(address.toString());
-        const QStringList openSaw = peers->open.requestLines().mid(openMark);
-        const QStringList guardedSaw = peers->guarded.requestLines().mid(guardedMark);
-        EXPECT_EQ(urlloadingpeers::joined(openSaw), target.via == Through::Open ? line.toStdString() : "");
-        EXPECT_EQ(urlloadingpeers::joined(guardedSaw), target.via == Through::Guarded ? line.toStdString() : "");
+        const QString line = target.secure ? QStringLiteral("CONNECT %1").arg(hostPort)
+                                           : QStringLiteral("GET %1").arg(address.toString());
+        // The proxy that asks for a log-in sees the request twice when there is one to give: first
+        // without (its 407 names the schemes it takes), then with it.
+        const QStringList expectedLines(target.via == Through::Guarded && givesLogIn ? 2 : 1, line);
+        const QStringList openSaw = withoutVersions(peers->open.requestLines().mid(openMark));
+        const QStringList guardedSaw = withoutVersions(peers->guarded.requestLines().mid(guardedMark));
+        EXPECT_EQ(urlloadingpeers::joined(openSaw),
+            target.via == Through::Open ? urlloadingpeers::joined(expectedLines) : "");
+        EXPECT_EQ(urlloadingpeers::joined(guardedSaw),
+            target.via == Through::Guarded ? urlloadingpeers::joined(expectedLines) : "");
         if (target.outcome == ProxyOutcome::Page) {
             const auto requests = urlloadingpeers::nginxRequestsAfter(peers->nginx, nginxMark, 1);
             ASSERT_EQ(requests.size(), 1);
@@ -273,10 +263,10 @@ TEST_F(URLLoadingProxyTest, AProxyLogInComesFromItsAddress)
             { { "http_proxy", "http://{wrong}{guarded}" }, { "https_proxy", "http://{wrong}{guarded}" } },
             Through::None,
             { { "origin.test", false, Through::Guarded, ProxyOutcome::NotThePage },
-                { "origin.test", true, Through::Guarded, ProxyOutcome::ProxyRefusal } } },
+                { "origin.test", true, Through::Guarded, ProxyOutcome::ProxyRefusal, 401 } } },
         { "no log-in", { { "all_proxy", "http://{guarded}" } }, Through::None,
-            { { "origin.test", false, Through::Guarded, ProxyOutcome::ProxyRefusal },
-                { "origin.test", true, Through::Guarded, ProxyOutcome::ProxyRefusal } } },
+            { { "origin.test", false, Through::Guarded, ProxyOutcome::ProxyRefusal, 407 },
+                { "origin.test", true, Through::Guarded, ProxyOutcome::ProxyRefusal, 407 } } },
     };
     for (const ProxyRow &row : rows)
         check(row);

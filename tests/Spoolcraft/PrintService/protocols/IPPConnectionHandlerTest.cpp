@@ -22,6 +22,7 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 
 using testsupport::HttpRequest;
@@ -222,6 +223,121 @@ TEST(IPPConnectionHandlerTest, HTTPAndIPPFailuresBecomeIPPErrors)
     ASSERT_TRUE(notFound.response);
     ASSERT_TRUE(notFound.error);
     EXPECT_EQ(notFound.error->code(), 0x0406);
+}
+
+namespace {
+
+// Hears what the handler tells of its exchange.
+class HandlerAnswerRecorder : public IIPPConnectionHandlerDelegate
+{
+public:
+    int calls = 0;
+    std::shared_ptr<IPPResponse> response;
+    platform::ErrorPtr error;
+    void connectionHandlerDidReceiveResponse(
+        IPPConnectionHandler *, const std::shared_ptr<IPPResponse> &r, const platform::ErrorPtr &e) override
+    {
+        ++calls;
+        response = r;
+        error = e;
+    }
+};
+
+platform::ErrorPtr urlError(qint64 code, const QString &url, QVariantMap info, const platform::ErrorPtr &beneath = {})
+{
+    info.insert(platform::ErrorFailingURLKey, url);
+    if (beneath)
+        info.insert(platform::Error::UnderlyingErrorKey, QVariant::fromValue(beneath));
+    return std::make_shared<platform::Error>(platform::Error::URLDomain, code, info);
+}
+
+} // namespace
+
+// Connection failures as the URL connection reports them, through the handler's failure callback:
+// a proxy asking for a log-in is the same refusal as a 407 answer; the proxy a failure happened at
+// stays named in the IPP error itself.
+TEST(IPPConnectionHandlerTest, ConnectionFailuresAndProxyRefusalsBecomeIPPErrors)
+{
+    const QString plain = QStringLiteral("http://192.0.2.10:631/ipp/print");
+    const QString secure = QStringLiteral("https://192.0.2.10:631/ipp/print");
+    const QString proxy = QStringLiteral("127.0.0.1:3128");
+    const auto posix
+        = [](int number) { return std::make_shared<platform::Error>(platform::Error::POSIXDomain, number); };
+    const auto atProxy = [&](std::optional<int> status = std::nullopt) {
+        QVariantMap info { { platform::ErrorFailingProxyKey, proxy } };
+        if (status)
+            info.insert(platform::ErrorFailingProxyStatusKey, *status);
+        return info;
+    };
+    struct Row
+    {
+        const char *what;
+        platform::ErrorPtr failure;
+        qint32 code;
+        int HTTPStatus; // of an "IPPHTTPErrorDomain" error beneath; 0: the failure itself is beneath
+        bool namesProxy;
+    };
+    const Row rows[] = {
+        { "a proxy asks for a log-in", urlError(platform::URLError::CannotConnectToHost, plain, atProxy(407)), 0x0403,
+            407, true },
+        { "a proxy asks for a log-in before a tunnel",
+            urlError(platform::URLError::CannotConnectToHost, secure, atProxy(407)), 0x0403, 407, true },
+        { "a proxy refuses the tunnel", urlError(platform::URLError::CannotConnectToHost, secure, atProxy(403)), 0x0502,
+            0, true },
+        { "nothing listens at the proxy",
+            urlError(platform::URLError::CannotConnectToHost, plain, atProxy(), posix(ECONNREFUSED)), 0x0502, 0, true },
+        { "the proxy's name is not found",
+            urlError(platform::URLError::CannotFindHost, plain,
+                { { platform::ErrorFailingProxyKey, QStringLiteral("proxy.invalid:3128") } }),
+            0x0502, 0, true },
+        { "no route to the proxy",
+            urlError(platform::URLError::CannotConnectToHost, plain, atProxy(), posix(EHOSTUNREACH)), 0x0502, 0, true },
+        { "the proxy's connection times out",
+            urlError(platform::URLError::TimedOut, plain, atProxy(), posix(ETIMEDOUT)), 0x0405, 0, true },
+        { "nothing listens at the printer",
+            urlError(platform::URLError::CannotConnectToHost, plain, {}, posix(ECONNREFUSED)), 0x0502, 0, false },
+        { "the printer's connection times out", urlError(platform::URLError::TimedOut, plain, {}), 0x0405, 0, false },
+        { "the printer's name is not found", urlError(platform::URLError::CannotFindHost, plain, {}), 0x0502, 0,
+            false },
+        { "a system error alone", posix(ECONNRESET), 0x0502, 0, false },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        HandlerAnswerRecorder delegate;
+        auto handler
+            = std::make_shared<IPPConnectionHandler>(nullptr, QUrl(QStringLiteral("ipp://192.0.2.10/ipp/print")));
+        handler->setDelegate(&delegate);
+        handler->connectionDidFailWithError(nullptr, row.failure);
+        ASSERT_EQ(delegate.calls, 1);
+        EXPECT_FALSE(delegate.response);
+        const platform::ErrorPtr error = delegate.error;
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), QStringLiteral("IPPErrorDomain"));
+        EXPECT_EQ(error->code(), row.code);
+        EXPECT_EQ(error->localizedDescription(), IPPResponse::errorForStatusCode(row.code, {})->localizedDescription());
+        const platform::ErrorPtr cause = underlying(error);
+        ASSERT_TRUE(cause);
+        if (row.HTTPStatus) {
+            // Exactly what the same answer over HTTP gives, with the proxy beside it.
+            const platform::ErrorPtr answered = IPPConnectionHandler::IPPErrorForHTTPErrorCode(row.HTTPStatus);
+            EXPECT_EQ(cause->domain(), QStringLiteral("IPPHTTPErrorDomain"));
+            EXPECT_EQ(cause->code(), row.HTTPStatus);
+            EXPECT_TRUE(cause->userInfo().isEmpty());
+            QVariantMap expected = answered->userInfo();
+            expected.remove(platform::Error::UnderlyingErrorKey);
+            expected.insert(platform::ErrorFailingProxyKey, proxy);
+            QVariantMap info = error->userInfo();
+            info.remove(platform::Error::UnderlyingErrorKey);
+            EXPECT_EQ(info, expected);
+        } else {
+            EXPECT_EQ(cause, row.failure);
+        }
+        const QVariant named = error->userInfo().value(platform::ErrorFailingProxyKey);
+        if (row.namesProxy)
+            EXPECT_EQ(named, row.failure->userInfo().value(platform::ErrorFailingProxyKey));
+        else
+            EXPECT_FALSE(named.isValid()) << named.toString().toStdString();
+    }
 }
 
 TEST(IPPConnectionHandlerTest, UpgradeRequiredRetriesOverHTTPSOnce)

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #ifdef ORVIO_PRINT
 
@@ -228,7 +229,8 @@ TEST_F(OrvioCommandLineToolsTest, StatusOfAPrinterThatDoesNotAnswer)
 }
 
 // orvio-ipp says what it found at the address, in words: nothing listening, no IPP printer there, a
-// port that takes the request in silence, or an answer without end.
+// port that takes the request in silence, or an answer without end. A request that fails at its
+// proxy names the proxy and how to mend it, and blames no printer.
 TEST_F(OrvioCommandLineToolsTest, IPPFailuresAreSaidInWords)
 {
     quint16 unused = 0;
@@ -242,29 +244,51 @@ TEST_F(OrvioCommandLineToolsTest, IPPFailuresAreSaidInWords)
     testsupport::TcpSink raw;
     testsupport::EndlessHttpBody endless("application/ipp");
     const testsupport::ScopedEnvironment shortWait("ORVIO_IPP_ANSWER_SECONDS", "1");
+    const QString unusedProxy = QStringLiteral("127.0.0.1:%1").arg(unused);
     struct Row
     {
         const char *what;
         quint16 port;
         QStringList said;
+        QByteArray proxy; // http_proxy; none when empty
     };
     const Row rows[] = {
         { "nothing listens", unused,
-            { QStringLiteral("nothing listens at 127.0.0.1 port %1 (the connection was refused)").arg(unused) } },
+            { QStringLiteral("nothing listens at 127.0.0.1 port %1 (the connection was refused)").arg(unused) }, {} },
         { "a web server without IPP", web.port(),
             { QStringLiteral("no IPP printer at 127.0.0.1 port %1: the web server there answered HTTP 404 for "
                              "/ipp/print")
-                    .arg(web.port()) } },
+                    .arg(web.port()) },
+            {} },
         { "a raw data port", raw.port(),
             { QStringLiteral("no answer from 127.0.0.1 port %1 within 1 seconds; the port may be a printer's raw data "
                              "port")
-                    .arg(raw.port()) } },
+                    .arg(raw.port()) },
+            {} },
         { "an endless answer", endless.port(),
             { QStringLiteral("no IPP printer at 127.0.0.1 port %1: the answer is longer than 8 MiB")
-                    .arg(endless.port()) } },
+                    .arg(endless.port()) },
+            {} },
+        // The web server would answer 404 if the request went round the proxy.
+        { "nothing listens at the proxy", web.port(),
+            { QStringLiteral("nothing listens at the proxy %1 (the connection was refused): check the proxy setting "
+                             "(http_proxy)")
+                    .arg(unusedProxy) },
+            "http://" + unusedProxy.toLatin1() },
+        { "the proxy's name is not found", web.port(),
+            { QStringLiteral(
+                "cannot find the host of the proxy proxy.invalid:3128: check the proxy setting (http_proxy)") },
+            "http://proxy.invalid:3128" },
     };
+    // Nothing exempts this machine from the proxy.
+    const testsupport::ScopedEnvironment noExemption("no_proxy", {});
+    const testsupport::ScopedEnvironment noExemptionEither("NO_PROXY", {});
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
+        std::optional<testsupport::ScopedEnvironment> proxy;
+        if (!row.proxy.isEmpty())
+            proxy.emplace("http_proxy", row.proxy);
+        const int before = web.requestCount();
         const auto run = testsupport::runProcess(
             tool("orvio-ipp"), { QStringLiteral("ipp://127.0.0.1:%1/ipp/print").arg(row.port) });
         EXPECT_EQ(run.exitCode, 1) << run.err.constData();
@@ -272,6 +296,10 @@ TEST_F(OrvioCommandLineToolsTest, IPPFailuresAreSaidInWords)
             EXPECT_TRUE(run.err.contains(text.toUtf8())) << run.err.constData();
         EXPECT_FALSE(run.err.contains("Domain")) << run.err.constData();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+        if (!row.proxy.isEmpty()) {
+            EXPECT_EQ(web.requestCount(), before);
+            EXPECT_FALSE(run.err.contains("127.0.0.1 port")) << run.err.constData();
+        }
     }
     // The raw port took the request as a job would be taken; nothing was sent twice.
     EXPECT_TRUE(raw.data().startsWith("POST /ipp/print HTTP/1.1"));
