@@ -3,6 +3,7 @@
 #include "Spoolcraft/PrintService/protocols/IPPConnectionHandler.h"
 #include "Spoolcraft/PrintService/protocols/IPPRequest.h"
 #include "Spoolcraft/PrintService/protocols/IPPResponse.h"
+#include "platform/HTTPProxyChoice.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>
@@ -75,25 +76,14 @@ QString syntaxOf(const IPPValue &value)
 // it as a job).
 constexpr double AnswerSeconds = 10;
 
-// The environment's variable that names the proxy of a request of this scheme; none when the
-// desktop's settings name it.
-QString proxyVariable(const QString &scheme)
-{
-    const QList<const char *> names = scheme == QLatin1String("https")
-        ? QList<const char *> { "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" }
-        : QList<const char *> { "http_proxy", "all_proxy", "ALL_PROXY" };
-    for (const char *name : names)
-        if (!qEnvironmentVariableIsEmpty(name))
-            return QString::fromLatin1(name);
-    return {};
-}
-
-// A failure at the proxy ("host:port"): the request never reached the printer.
-QString proxyFailureInWords(const QString &proxy, const QString &where, const QString &variable,
+// A failure at the proxy ("host:port"), set in `source` (an environment variable, or settings):
+// the request never reached the printer.
+QString proxyFailureInWords(const QString &proxy, const QString &where, const QString &source,
     const platform::ErrorPtr &error, const platform::ErrorPtr &cause, double answerSeconds)
 {
-    const QString check = variable.isEmpty() ? QStringLiteral("check the desktop's proxy settings")
-                                             : QStringLiteral("check the proxy setting (%1)").arg(variable);
+    const bool variable = source.endsWith(QLatin1String("_proxy")) || source.endsWith(QLatin1String("_PROXY"));
+    const QString check = variable ? QStringLiteral("check the proxy setting (%1)").arg(source)
+                                   : QStringLiteral("check %1").arg(source.isEmpty() ? QStringLiteral("the proxy settings") : source);
     const auto HTTP = cause && cause->domain() == IPPErrors::HTTPDomain ? cause : nullptr;
     const auto URL = cause && cause->domain() == platform::Error::URLDomain ? cause : nullptr;
     bool answered = false;
@@ -102,12 +92,14 @@ QString proxyFailureInWords(const QString &proxy, const QString &where, const QS
         status = int(HTTP->code());
         answered = true;
     }
-    if (answered && status == 407)
-        return QStringLiteral("the proxy at %1 asks for a user name and password (HTTP 407), so the request did not "
-                              "reach %2: %3")
-            .arg(proxy, where,
-                variable.isEmpty() ? QStringLiteral("give them in the desktop's proxy settings")
-                                   : QStringLiteral("give them in %1 (http://user:password@%2)").arg(variable, proxy));
+    if (answered && (status == 407 || status == 401))
+        return QStringLiteral("the proxy at %1 asks for a user name and password (HTTP %2), so the request did not "
+                              "reach %3: %4")
+            .arg(proxy)
+            .arg(status)
+            .arg(where,
+                variable ? QStringLiteral("give them in %1 (http://user:password@%2)").arg(source, proxy)
+                         : QStringLiteral("give them in %1").arg(source.isEmpty() ? QStringLiteral("the proxy settings") : source));
     if (answered)
         return QStringLiteral("the proxy at %1 refused the connection to %2 (HTTP %3): %4")
             .arg(proxy, where)
@@ -148,7 +140,8 @@ QString failureInWords(const QUrl &uri, const platform::ErrorPtr &error, double 
     if (proxy.isEmpty() && cause && cause->domain() == platform::Error::URLDomain)
         proxy = cause->userInfo().value(platform::ErrorFailingProxyKey).toString();
     if (!proxy.isEmpty())
-        return proxyFailureInWords(proxy, where, proxyVariable(HTTPURL.scheme()), error, cause, answerSeconds);
+        return proxyFailureInWords(
+            proxy, where, platform::HTTPProxyChoice::forURL(HTTPURL).source, error, cause, answerSeconds);
     if (cause && cause->domain() == IPPErrors::HTTPDomain) {
         const qint64 status = cause->code();
         if (status == 401)

@@ -13,6 +13,11 @@
 #     (http-fetch --peak-growth), beside that of the same download read at once. While the reader
 #     is behind, the transfer is paused and the server held back, so the two stay near each other
 #     (what is buffered is 256 KiB; the socket's buffers are the kernel's).
+#   - ours alone, two 64 MiB downloads at once over HTTP/2 on one thread: the second starts when
+#     the first's body begins, so that it rides on the first's connection, and is read at once
+#     while the first's reader turns the nested loop for 3 s (http-fetch --together): the same
+#     rise of resident memory, beside that of both read at once, and how long the second took.
+#     What a paused stream costs when another keeps its connection busy.
 # The runs of the two sides take turns. Prints the median wall time and peak memory of each side,
 # then ours/curl. The wall time is taken around /usr/bin/time to the microsecond (its own %e counts
 # in steps of 10 ms, a fifth of curl's 200 requests); the peak memory is its %M. A missed target is
@@ -224,20 +229,24 @@ compare() {
   last_ours_rss=$or
 }
 
-# growth NAME URL BYTES: RUNS runs of ours alone fetching URL with a reader that turns a nested
-# event loop for 3 s on the first piece, each beside a run that reads at once; prints the median
-# wall time and rise of resident memory from just before the download to its peak of both, and
-# keeps a line of them.
+# growth NAME BYTES URL...: RUNS runs of ours alone fetching the URLs with a reader that turns a
+# nested event loop for 3 s on the first piece, each beside a run that reads at once; prints the
+# median wall time and rise of resident memory from just before the download to its peak of both,
+# and keeps a line of them. BYTES is what all of them bring. With two URLs, the second is fetched
+# beside the first, read at once (http-fetch --together), and its median time is printed too.
 growths=()
 growth() {
-  local name=$1 url=$2 bytes=$3
-  local walls=() rises=() plain_walls=() plain_rises=() run kind rise
+  local name=$1 bytes=$2
+  shift 2
+  local urls=("$@")
+  local walls=() rises=() plain_walls=() plain_rises=() besides=() plain_besides=() run kind rise beside
   echo "== $name"
   for run in $(seq 1 "$runs"); do
     for kind in nested plain; do
       local options=(--peak-growth)
+      [ ${#urls[@]} -gt 1 ] && options+=(--together)
       [ "$kind" = nested ] && options+=(--nested-loop-ms 3000)
-      if ! run_once ours "$bytes" "$fetch" "${options[@]}" "$url"; then
+      if ! run_once ours "$bytes" "$fetch" "${options[@]}" "${urls[@]}"; then
         failed=1
         growths+=("$(printf '%-34s not measured (a run failed)' "$name")")
         return
@@ -249,21 +258,27 @@ growth() {
         growths+=("$(printf '%-34s not measured (no figure)' "$name")")
         return
       fi
+      beside=$(awk '$1 == "beside-ms" { print $2 }' "$work/run.err" | tail -1)
       if [ "$kind" = nested ]; then
-        walls+=("$wall_s") rises+=("$rise")
+        walls+=("$wall_s") rises+=("$rise") besides+=(${beside:+"$beside"})
       else
-        plain_walls+=("$wall_s") plain_rises+=("$rise")
+        plain_walls+=("$wall_s") plain_rises+=("$rise") plain_besides+=(${beside:+"$beside"})
       fi
     done
   done
-  local w r pw pr
+  local w r pw pr second=""
   w=$(median "${walls[@]}") r=$(median "${rises[@]}")
   pw=$(median "${plain_walls[@]}") pr=$(median "${plain_rises[@]}")
   printf '  %-7s %8.3f s  peak growth %6.1f MiB   (KiB: %s)\n' "3 s" "$w" "$(echo "$r / 1024" | bc -l)" "${rises[*]}"
   printf '  %-7s %8.3f s  peak growth %6.1f MiB   (KiB: %s)\n' "at once" "$pw" "$(echo "$pr / 1024" | bc -l)" \
     "${plain_rises[*]}"
-  growths+=("$(printf '%-34s peak growth %6d KiB (%5.1f MiB); reading at once %6d KiB (%5.1f MiB)' "$name" \
-    "$r" "$(echo "$r / 1024" | bc -l)" "$pr" "$(echo "$pr / 1024" | bc -l)")")
+  if [ ${#besides[@]} -gt 0 ] && [ ${#plain_besides[@]} -gt 0 ]; then
+    printf '  the second download took %d ms beside the one 3 s behind, %d ms beside one read at once (ms: %s; %s)\n' \
+      "$(median "${besides[@]}")" "$(median "${plain_besides[@]}")" "${besides[*]}" "${plain_besides[*]}"
+    second="; the second took $(median "${besides[@]}") ms"
+  fi
+  growths+=("$(printf '%-34s peak growth %6d KiB (%5.1f MiB); reading at once %6d KiB (%5.1f MiB)%s' "$name" \
+    "$r" "$(echo "$r / 1024" | bc -l)" "$pr" "$(echo "$pr / 1024" | bc -l)" "$second")")
 }
 
 last_ours_rss=0
@@ -273,8 +288,9 @@ compare "50 small GETs, 20 ms round trip" 1.2 "$relayed/small.bin" 50 "$small_by
 last_ours_rss=0
 compare "a 200 MiB download" 1.5 "$base/large.bin" 1 "$large_bytes"
 large_rss=$last_ours_rss
-growth "64 MiB, 3 s behind, HTTP/2" "$base/mid.bin" "$mid_bytes"
-growth "64 MiB, 3 s behind, HTTP/1.1" "$http1_base/mid.bin" "$mid_bytes"
+growth "64 MiB, 3 s behind, HTTP/2" "$mid_bytes" "$base/mid.bin"
+growth "64 MiB, 3 s behind, HTTP/1.1" "$mid_bytes" "$http1_base/mid.bin"
+growth "2 x 64 MiB, one HTTP/2 connection" $((2 * mid_bytes)) "$base/mid.bin" "$base/mid.bin"
 
 echo "== ours / curl (below 1: ours is faster, leaner)"
 printf '%s\n' "${ratios[@]}"

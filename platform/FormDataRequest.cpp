@@ -214,11 +214,13 @@ bool FormDataRequest::isCancelled() const
     return m_cancelled;
 }
 
-void FormDataRequest::fail(qint64 code, const QString &description)
+void FormDataRequest::fail(qint64 code, const QString &description, const QVariantMap &more)
 {
-    QVariantMap info { { Error::LocalizedDescriptionKey, description } };
+    QVariantMap info = more;
+    info.insert(Error::LocalizedDescriptionKey, description);
+    // The address's password stays out of what errors carry.
     if (m_url.isValid())
-        info.insert(ErrorFailingURLKey, m_url.toString());
+        info.insert(ErrorFailingURLKey, m_url.toString(QUrl::RemovePassword));
     m_error = std::make_shared<Error>(Error::URLDomain, code, info);
 }
 
@@ -382,9 +384,16 @@ void FormDataRequest::startSynchronous()
     } else if (cancelled) {
         fail(URLError::Cancelled, QStringLiteral("cancelled"));
     } else if (timedOut) {
-        fail(URLError::TimedOut, QStringLiteral("The request timed out."));
+        // A proxy the request never got past is the one that did not answer.
+        const QString proxy = exchange.unreachedProxy();
+        if (proxy.isEmpty())
+            fail(URLError::TimedOut, QStringLiteral("The request timed out."));
+        else
+            fail(URLError::TimedOut,
+                QStringLiteral("No connection to the proxy at %1 could be made in time.").arg(proxy),
+                { { ErrorFailingProxyKey, proxy } });
     } else {
-        fail(failureCode ? failureCode : URLError::Unknown, failureText);
+        fail(failureCode ? failureCode : URLError::Unknown, failureText, exchange.failureUserInfo());
     }
 }
 

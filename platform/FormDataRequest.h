@@ -39,11 +39,12 @@ private:
     std::unique_ptr<Jar> m_jar;
 };
 
-// One HTTP exchange run synchronously on the calling thread (over a connection and an event loop
-// of its own): a plain body, or multipart form data with file parts from a path or from memory,
-// labelled "multipart/form-data; charset=...; boundary=...". It is sent once, with the fields set
-// here and nothing the HTTP layer would add (no language or agent); a connection that drops before
-// the answer is a failure, never a second request. Certificates are always verified; answers are
+// One HTTP exchange run synchronously on the calling thread (on that thread's engine, whose kept
+// connections it may share): a plain body, or multipart form data with file parts from a path or
+// from memory, labelled "multipart/form-data; charset=...; boundary=...". It goes with the fields
+// set here and nothing the HTTP layer would add (no language or agent). Only a GET, HEAD or
+// OPTIONS may be sent again (on a kept connection found dead); any other request reaches the
+// server at most once: a connection lost after it went out is a failure. Certificates are always verified; answers are
 // never cached; redirects are handed back, not followed; a 401 answer comes back with its body and
 // no credentials are ever offered. The cookies of the shared store go out with the request and
 // the answer's cookies go into it.
@@ -115,7 +116,7 @@ public:
     static QString mimeTypeForFileName(const QString &fileName);
 
 private:
-    void fail(qint64 code, const QString &description);
+    void fail(qint64 code, const QString &description, const QVariantMap &more = {});
 
     QUrl m_url;
     QByteArray m_method;

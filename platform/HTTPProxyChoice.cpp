@@ -44,25 +44,31 @@ bool environmentNamesProxy()
 }
 
 // The environment's proxy for a scheme: its own variable (for http the lower-case one only), else
-// all_proxy.
-QByteArray environmentProxy(const QString &scheme)
+// all_proxy; *source names the variable.
+QByteArray environmentProxy(const QString &scheme, QString *source)
 {
     const QByteArray own = scheme.toLower().toLatin1() + "_proxy";
-    QByteArray proxy = environment(own.constData());
-    if (proxy.isEmpty() && own != "http_proxy")
-        proxy = environment(own.toUpper().constData());
-    if (proxy.isEmpty())
-        proxy = environment("all_proxy");
-    if (proxy.isEmpty())
-        proxy = environment("ALL_PROXY");
-    return proxy;
+    QList<QByteArray> names { own };
+    if (own != "http_proxy")
+        names << own.toUpper();
+    names << "all_proxy" << "ALL_PROXY";
+    for (const QByteArray &name : std::as_const(names)) {
+        const QByteArray proxy = environment(name.constData());
+        if (!proxy.isEmpty()) {
+            *source = QString::fromLatin1(name);
+            return proxy;
+        }
+    }
+    return {};
 }
 
 // The name of a proxy given as curl takes it (a scheme-less "host:port" is http; the port defaults
-// to curl's), never with its credential; empty when curl would not read it either.
-QString proxyName(const QByteArray &address, bool *speaksHTTP)
+// to curl's), never with its credential; empty when curl could not read the address. *usable: a
+// scheme curl speaks to a proxy.
+QString proxyName(const QByteArray &address, bool *speaksHTTP, bool *usable)
 {
     *speaksHTTP = false;
+    *usable = false;
     CURLU *url = curl_url();
     if (!url)
         return {};
@@ -77,6 +83,8 @@ QString proxyName(const QByteArray &address, bool *speaksHTTP)
         curl_url_get(url, CURLUPART_PORT, &port, 0);
         const QByteArray kind = QByteArray(scheme ? scheme : "http").toLower();
         *speaksHTTP = kind == "http" || kind == "https";
+        *usable = *speaksHTTP || kind == "socks" || kind == "socks4" || kind == "socks4a" || kind == "socks5"
+            || kind == "socks5h";
         if (host)
             name = QString::fromUtf8(host) + QLatin1Char(':')
                 + (port ? QString::fromLatin1(port) : QLatin1String(kind == "https" ? "443" : "1080"));
@@ -101,6 +109,7 @@ HTTPProxyChoice chosen(const QNetworkProxy &proxy)
     choice.address = address.toEncoded();
     choice.user = proxy.user();
     choice.password = proxy.password();
+    choice.unusable = false;
     const QString host = proxy.hostName().contains(QLatin1Char(':'))
         ? QLatin1Char('[') + proxy.hostName() + QLatin1Char(']')
         : proxy.hostName();
@@ -143,10 +152,16 @@ QNetworkProxy desktopProxyForQuery(const QNetworkProxyQuery &query)
 HTTPProxyChoice HTTPProxyChoice::forURL(const QUrl &url)
 {
     const QNetworkProxyQuery query(url);
-    if (!QNetworkProxyFactory::usesSystemConfiguration() && isConcreteProxy(QNetworkProxy::applicationProxy()))
-        return chosen(QNetworkProxyFactory::proxyForQuery(query).value(0));
-    if (!environmentNamesProxy())
-        return chosen(desktopProxyForQuery(query));
+    if (!QNetworkProxyFactory::usesSystemConfiguration() && isConcreteProxy(QNetworkProxy::applicationProxy())) {
+        HTTPProxyChoice choice = chosen(QNetworkProxyFactory::proxyForQuery(query).value(0));
+        choice.source = QStringLiteral("the application's proxy settings");
+        return choice;
+    }
+    if (!environmentNamesProxy()) {
+        HTTPProxyChoice choice = chosen(desktopProxyForQuery(query));
+        choice.source = QStringLiteral("the desktop's proxy settings");
+        return choice;
+    }
 
     HTTPProxyChoice choice;
     QByteArray exempt = environment("no_proxy");
@@ -154,14 +169,15 @@ HTTPProxyChoice HTTPProxyChoice::forURL(const QUrl &url)
         exempt = environment("NO_PROXY");
     if (noProxyExempts(url.host(), QString::fromLatin1(exempt)))
         return choice;
-    const QByteArray address = environmentProxy(url.scheme());
+    const QByteArray address = environmentProxy(url.scheme(), &choice.source);
     if (address.isEmpty())
         return choice;
-    choice.name = proxyName(address, &choice.speaksHTTP);
-    // One curl would refuse goes to it all the same: its refusal is the answer.
+    bool usable = false;
+    choice.name = proxyName(address, &choice.speaksHTTP, &usable);
     choice.address = address;
+    choice.unusable = !usable;
     if (choice.name.isEmpty())
-        choice.name = QStringLiteral("(a proxy curl cannot read)");
+        choice.name = withoutCredentials(QString::fromLocal8Bit(address));
     return choice;
 }
 
@@ -174,8 +190,9 @@ bool HTTPProxyChoice::noProxyExempts(const QString &rawHost, const QString &patt
     QString host = rawHost;
     if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
         host = host.mid(1, host.size() - 2);
+    // curl takes only an IPv4 address for one; an IPv6 address is compared as a name.
     QHostAddress address;
-    const bool numeric = address.setAddress(host);
+    const bool numeric = address.setAddress(host) && address.protocol() == QAbstractSocket::IPv4Protocol;
     if (!numeric && host.endsWith(QLatin1Char('.')))
         host.chop(1);
 
@@ -192,12 +209,11 @@ bool HTTPProxyChoice::noProxyExempts(const QString &rawHost, const QString &patt
                 token.truncate(slash);
             }
             QHostAddress network;
-            if (!network.setAddress(token) || network.protocol() != address.protocol())
+            if (!network.setAddress(token) || network.protocol() != QAbstractSocket::IPv4Protocol)
                 continue;
-            const int width = address.protocol() == QAbstractSocket::IPv4Protocol ? 32 : 128;
             if (bits <= 0)
-                bits = width;
-            if (bits <= width && address.isInSubnet(network, bits))
+                bits = 32;
+            if (bits <= 32 && address.isInSubnet(network, bits))
                 return true;
             continue;
         }
@@ -214,6 +230,12 @@ bool HTTPProxyChoice::noProxyExempts(const QString &rawHost, const QString &patt
             return true;
     }
     return false;
+}
+
+QString HTTPProxyChoice::withoutCredentials(const QString &text)
+{
+    static const QRegularExpression credential(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s'\"]*@"));
+    return QString(text).replace(credential, QStringLiteral("\\1"));
 }
 
 } // namespace platform

@@ -22,15 +22,25 @@ struct HTTPProxyChoice
     QString name;
     // Whether it speaks HTTP (and so may answer 407); a SOCKS proxy does not.
     bool speaksHTTP = false;
+    // Where it was set: the environment's variable ("http_proxy", ...), or the application's or the
+    // desktop's proxy settings.
+    QString source;
+    // An address curl cannot use (an unknown scheme): the request fails at once, naming the proxy.
+    bool unusable = false;
 
     bool isDirect() const { return address.isEmpty(); }
 
     static HTTPProxyChoice forURL(const QUrl &url);
 
     // Whether no_proxy's patterns exempt the host from a proxy, as curl matches them: "*" alone,
-    // else names (a whole-label suffix match, one leading and one trailing dot ignored) or
-    // addresses with an optional prefix length, separated by commas or blanks.
+    // else names (a whole-label suffix match, one leading and one trailing dot ignored; an IPv6
+    // address is matched as a name) or IPv4 addresses with an optional prefix length, separated by
+    // commas or blanks.
     static bool noProxyExempts(const QString &host, const QString &patterns);
+
+    // The text with every credential of an address in it ("scheme://user:password@") left out: what
+    // curl says of a proxy may quote its address whole.
+    static QString withoutCredentials(const QString &text);
 };
 
 } // namespace platform

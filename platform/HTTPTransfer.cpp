@@ -122,6 +122,9 @@ struct HTTPTransfer::Private
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::shared_ptr<const ApplicationAuthorities> authorities;
     HTTPProxyChoice proxy;
+    // Whether the proxy sees the requests themselves (plain http through an HTTP proxy), and so may
+    // answer one with 407; through a tunnel it answers only the CONNECT.
+    bool proxyAnswers = false;
     bool attached = false;
 
     // The body going out.
@@ -136,6 +139,8 @@ struct HTTPTransfer::Private
     // when a kept connection turns out dead.
     bool repeatable = false;
     int rounds = 0;
+    // Rounds that sent the request again after a connection lost before any answer.
+    int resends = 0;
     // The final status of this round's answer, 0 while its head has not ended.
     long roundStatus = 0;
     // The system's error number when the round went out: one set later is the connection's own.
@@ -177,19 +182,26 @@ struct HTTPTransfer::Private
     void resumeSending();
     void queue();
     void refuse(qint64 code, const QString &reason);
-    bool mayGoAgain() const { return repeatable || roundStatus == 401 || roundStatus == 407; }
+    // Whether the request may go out again now: to answer the server's or the proxy's challenge,
+    // or once more for a request that only reads, its connection lost before any answer.
+    bool mayGoAgain() const { return roundStatus == 401 || roundStatus == 407 || (repeatable && resends == 0); }
     bool readHead();
     // A challenge curl answers itself; its answer is not the transfer's.
     bool answeredByCurl(long status) const
     {
-        return (status == 401 && options.credential) || (status == 407 && proxy.speaksHTTP);
+        return (status == 401 && options.credential) || (status == 407 && proxyAnswers);
     }
+    // The proxy, when the request never got past it to the server: no connection to it, or no
+    // answer to the tunnel asked of it.
+    QString unreachedProxy() const;
     void deliver();
     bool deliverOnce(const QPointer<HTTPTransfer> &self);
     bool stillTelling(const QPointer<HTTPTransfer> &self) const { return self && !aborted && !ended; }
     void fail(qint64 code, const QString &description);
     void failAtProxy(long status, const QString &description);
     std::pair<qint64, QString> failure();
+    // What curl says, for people: a proxy's address it quotes goes without its credential.
+    QString curlSays() const;
     long systemError() const;
     HTTPURLResponsePtr response() const;
 
@@ -224,6 +236,11 @@ TransferEngine::TransferEngine()
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &TransferEngine::timerCallback);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    // One transfer at a time on a connection. On a connection that streams share, this libcurl
+    // goes on reading for the others while one is paused, and keeps what arrives for the paused one
+    // (up to its HTTP/2 window of 32 MiB and more): a reader that is behind would no longer hold its
+    // server back. HTTP/2 is still spoken where the server offers it.
+    curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, long(CURLPIPE_NOTHING));
     // The engine's own clock (connection attempts, the race of the address families, idle
     // connections) runs in real time, whatever clock the application's timers run on.
     m_timer.setSingleShot(true);
@@ -465,10 +482,11 @@ bool HTTPTransfer::Private::setUp()
     if (!easy)
         return false;
     // What keeps the peer honest, and the request to http and https, must hold or nothing goes.
-    if (secure)
-        authorities = ApplicationAuthorities::current();
+    authorities = ApplicationAuthorities::current();
     if (curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK
-        || !ApplicationAuthorities::requireVerifiedPeers(easy, &authorities)) {
+        || !ApplicationAuthorities::requireVerifiedPeers(easy, &authorities)
+        || curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L) != CURLE_OK
+        || curl_easy_setopt(easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L) != CURLE_OK) {
         refuse(URLError::SecureConnectionFailed, QStringLiteral("Certificate verification could not be set up."));
         return false;
     }
@@ -486,22 +504,22 @@ bool HTTPTransfer::Private::setUp()
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Private::progressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Private::requestCallback);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, TransferBufferSize);
     // The request's time-out bounds the connection too; curl shares it among the name's addresses,
     // so that one that never answers leaves time for the next.
     if (request.timeoutInterval() > 0)
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(request.timeoutInterval() * 1000.0));
-
-    // Only a request that may be repeated rides on a kept connection: one that turns out dead is
-    // found only once the request went out.
-    repeatable = isRepeatableMethod(method);
-    if (!repeatable)
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(request.timeoutInterval(), 86400.0) * 1000.0));
 
     proxy = HTTPProxyChoice::forURL(request.URL());
+    if (proxy.unusable) {
+        refusingProxy = proxy.name;
+        refuse(URLError::CannotConnectToHost,
+            QStringLiteral("The proxy %1 set in %2 has a scheme that cannot be used (http, https or socks).")
+                .arg(proxy.name, proxy.source));
+        return false;
+    }
+    proxyAnswers = proxy.speaksHTTP && !secure;
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.address.constData());
     // The choice is made: the environment's no_proxy is not applied again.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
@@ -509,9 +527,7 @@ bool HTTPTransfer::Private::setUp()
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy.user.toUtf8().constData());
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy.password.toUtf8().constData());
     }
-    // A proxy's log-in is answered in a scheme it offered, never in the clear unless it asked so.
-    curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM));
-
+    long serverSchemes = CURLAUTH_BASIC;
     if (options.credential) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, options.credential->user.toUtf8().constData());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, options.credential->password.toUtf8().constData());
@@ -522,7 +538,20 @@ bool HTTPTransfer::Private::setUp()
             schemes |= CURLAUTH_DIGEST;
         if (options.authSchemes & NTLM)
             schemes |= CURLAUTH_NTLM;
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, schemes ? schemes : long(CURLAUTH_BASIC));
+        if (schemes)
+            serverSchemes = schemes;
+    }
+    // Only a request that may be repeated rides on a kept connection (one that turns out dead is
+    // found only once the request went out), and every round of it is checked before it goes. A
+    // log-in is answered only in a scheme offered: a proxy's never in the clear unless it asked so.
+    repeatable = isRepeatableMethod(method);
+    if (curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Private::requestCallback) != CURLE_OK
+        || curl_easy_setopt(easy, CURLOPT_PREREQDATA, this) != CURLE_OK
+        || curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, repeatable ? 0L : 1L) != CURLE_OK
+        || curl_easy_setopt(easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM)) != CURLE_OK
+        || curl_easy_setopt(easy, CURLOPT_HTTPAUTH, serverSchemes) != CURLE_OK) {
+        refuse(URLError::Unknown, QStringLiteral("This libcurl cannot keep the request to its rules."));
+        return false;
     }
 
     setUpFields(setUpMethodAndBody(method));
@@ -587,13 +616,17 @@ int HTTPTransfer::Private::requestCallback(void *user, char *, char *, int, int)
 {
     auto *t = static_cast<Private *>(user);
     t->connected = true;
-    // A round after one that the server did not refuse with a challenge is the same request again
-    // (its connection died once it had gone out): the server may have acted on it.
-    if (t->rounds > 0 && !t->mayGoAgain()) {
-        t->refuse(URLError::NetworkConnectionLost,
-            QStringLiteral("The connection to %1 was lost after the request went out; it is not sent again.")
-                .arg(t->request.URL().host()));
-        return CURL_PREREQFUNC_ABORT;
+    // A round after one that was not refused with a challenge is the same request again (its
+    // connection died once it had gone out): the server may have acted on it.
+    if (t->rounds > 0) {
+        if (!t->mayGoAgain()) {
+            t->refuse(URLError::NetworkConnectionLost,
+                QStringLiteral("The connection to %1 was lost after the request went out; it is not sent again.")
+                    .arg(t->request.URL().host()));
+            return CURL_PREREQFUNC_ABORT;
+        }
+        if (t->roundStatus != 401 && t->roundStatus != 407)
+            ++t->resends;
     }
     ++t->rounds;
     t->roundStatus = 0;
@@ -812,6 +845,25 @@ long HTTPTransfer::Private::systemError() const
     return rounds > 0 && number == errnoAtRequest ? 0 : number;
 }
 
+QString HTTPTransfer::Private::curlSays() const
+{
+    QString said = QString::fromUtf8(errorBuffer).trimmed();
+    if (said.isEmpty())
+        said = QString::fromUtf8(curl_easy_strerror(result));
+    if (!proxy.address.isEmpty())
+        said.replace(QString::fromLocal8Bit(proxy.address), proxy.name);
+    return HTTPProxyChoice::withoutCredentials(said);
+}
+
+QString HTTPTransfer::Private::unreachedProxy() const
+{
+    if (proxy.isDirect() || connected || !easy)
+        return {};
+    long tunnel = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &tunnel);
+    return tunnel ? QString() : proxy.name;
+}
+
 void HTTPTransfer::Private::failAtProxy(long status, const QString &description)
 {
     refusingProxy = proxy.name;
@@ -824,8 +876,7 @@ std::pair<qint64, QString> HTTPTransfer::Private::failure()
     if (refusalCode)
         return { refusalCode, refusal };
     // curl's words, for people; the kind of failure is read from its code.
-    const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-    const QString said = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail;
+    const QString said = curlSays();
     const QString host = request.URL().host();
     const bool viaProxy = !proxy.isDirect();
     // Reading the head of an answer to a request that went out.
@@ -860,7 +911,7 @@ std::pair<qint64, QString> HTTPTransfer::Private::failure()
         }
         return { URLError::CannotConnectToHost, said };
     case CURLE_OPERATION_TIMEDOUT:
-        if (viaProxy && !connected) {
+        if (!unreachedProxy().isEmpty()) {
             refusingProxy = proxy.name;
             return { URLError::TimedOut,
                 QStringLiteral("No connection to the proxy at %1 could be made in time: %2").arg(proxy.name, said) };
@@ -982,7 +1033,7 @@ bool HTTPTransfer::Private::deliverOnce(const QPointer<HTTPTransfer> &self)
     // Told when the head ends; a challenge curl may answer itself only once it is plainly the
     // answer (its body comes, or the transfer ends with it).
     if (!responseTold && headComplete && (!answeredByCurl(headStatus) || bodyStarted || done)) {
-        if (headStatus == 407 && proxy.speaksHTTP) {
+        if (headStatus == 407 && proxyAnswers) {
             // The answer of the proxy on the way, not of the server.
             failAtProxy(407,
                 QStringLiteral("The proxy at %1 asks for a log-in (407) and refused the request.").arg(proxy.name));
@@ -1080,28 +1131,31 @@ bool HTTPTransfer::hasConnected() const
     return d->connected;
 }
 
-QString HTTPTransfer::failingProxy() const
+QString HTTPTransfer::unreachedProxy() const
 {
-    return d->refusingProxy;
+    return d->unreachedProxy();
 }
 
-int HTTPTransfer::failingProxyStatus() const
+QVariantMap HTTPTransfer::failureUserInfo() const
 {
-    return int(d->refusingProxyStatus);
+    QVariantMap info;
+    if (!d->refusingProxy.isEmpty())
+        info.insert(ErrorFailingProxyKey, d->refusingProxy);
+    if (d->refusingProxyStatus)
+        info.insert(ErrorFailingProxyStatusKey, int(d->refusingProxyStatus));
+    long number = d->systemError();
+    // curl's own time-out of a connection attempt, where the system had nothing to say.
+    if (!number && d->done && d->result == CURLE_OPERATION_TIMEDOUT && !d->connected)
+        number = ETIMEDOUT;
+    if (number)
+        info.insert(Error::UnderlyingErrorKey,
+            QVariant::fromValue(makeError(Error::POSIXDomain, number, QString::fromLocal8Bit(strerror(int(number))))));
+    return info;
 }
 
 int HTTPTransfer::offeredAuthSchemes() const
 {
     return d->offeredSchemes;
-}
-
-int HTTPTransfer::systemError() const
-{
-    const long number = d->systemError();
-    // curl's own time-out of a connection attempt, where the system had nothing to say.
-    if (!number && d->done && d->result == CURLE_OPERATION_TIMEDOUT && !d->connected)
-        return ETIMEDOUT;
-    return int(number);
 }
 
 void HTTPTransfer::abort()

@@ -15,13 +15,14 @@ namespace platform {
 class TransferEngine;
 
 // One HTTP(S) exchange over libcurl, on the thread it is made on; the transfers of a thread share
-// one engine, so connections are kept between them and HTTP/2 is spoken where the server offers it.
+// one engine, so connections are kept between them and HTTP/2 is spoken where the server offers it,
+// one transfer at a time on each connection.
 // It sends the request's own fields only (besides Host and the body's length or chunking), its
 // body from memory or read piece by piece from its stream, and follows no redirect. The answer it
 // reports is the server's final one: interim 1xx answers are passed over, and so is a challenge
 // that it answers itself with the credential it was given (the server's, or the proxy's from its
 // address or settings, in a scheme the proxy offered). Only a GET, HEAD or OPTIONS may go out twice
-// (curl sends one again when a kept connection turns out dead); any other request reaches the
+// (once more when its connection is lost before any answer); any other request reaches the
 // server at most once over all the connections of the transfer, the rounds of a log-in included,
 // and its first goes over a fresh connection: a connection lost after it went out fails it. The
 // proxy is chosen per request (HTTPProxyChoice). Certificates are always verified against the
@@ -64,14 +65,15 @@ public:
 
     // Whether a connection was made that the request could go out on.
     bool hasConnected() const;
-    // The proxy ("host:port") the request failed at, when it failed there, and the HTTP status it
-    // refused the request with (0 when it answered none).
-    QString failingProxy() const;
-    int failingProxyStatus() const;
+    // The proxy ("host:port") while the request has not got past it: no connection to it yet, or
+    // no answer to the tunnel asked of it; empty otherwise, and without a proxy.
+    QString unreachedProxy() const;
+    // What the error of a failure carries beside its code and description: the proxy it failed at
+    // (ErrorFailingProxyKey, with ErrorFailingProxyStatusKey when the proxy answered a refusal) and
+    // the system's error beneath it (Error::UnderlyingErrorKey).
+    QVariantMap failureUserInfo() const;
     // The schemes (AuthScheme bits) the server's last challenge offered that a credential can answer.
     int offeredAuthSchemes() const;
-    // The system's error number beneath a failure, 0 when there is none.
-    int systemError() const;
 
 private:
     friend class TransferEngine;

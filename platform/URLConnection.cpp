@@ -234,13 +234,7 @@ void URLConnection::Core::startExchange()
         ErrorPtr error = urlError(code, description, m_current.URL());
         if (m_exchange) {
             QVariantMap info = error->userInfo();
-            if (!m_exchange->failingProxy().isEmpty())
-                info.insert(ErrorFailingProxyKey, m_exchange->failingProxy());
-            if (const int status = m_exchange->failingProxyStatus())
-                info.insert(ErrorFailingProxyStatusKey, status);
-            if (const int number = m_exchange->systemError())
-                info.insert(Error::UnderlyingErrorKey,
-                    QVariant::fromValue(makeError(Error::POSIXDomain, number, QString::fromLocal8Bit(strerror(number)))));
+            info.insert(m_exchange->failureUserInfo());
             error = std::make_shared<Error>(Error::URLDomain, code, info);
         }
         fail(error);
@@ -424,12 +418,19 @@ void URLConnection::Core::checkTimeout()
         return;
     }
     if (m_exchange && !m_exchange->hasConnected()) {
-        // Nothing answered at all: say so, with the system's word for it beneath.
+        // Nothing answered at all: say so, with the system's word for it beneath; a proxy the
+        // request never got past is the one that did not answer.
         const QString seconds = QString::number(double(m_timeoutMs) / 1000.0, 'g', 3);
+        const QString proxy = m_exchange->unreachedProxy();
         ErrorPtr error = urlError(URLError::TimedOut,
-            QStringLiteral("No connection to %1 could be made within %2 seconds.").arg(m_current.URL().host(), seconds),
+            proxy.isEmpty() ? QStringLiteral("No connection to %1 could be made within %2 seconds.")
+                                  .arg(m_current.URL().host(), seconds)
+                            : QStringLiteral("No connection to the proxy at %1 could be made within %2 seconds.")
+                                  .arg(proxy, seconds),
             m_request.URL());
         QVariantMap info = error->userInfo();
+        if (!proxy.isEmpty())
+            info.insert(ErrorFailingProxyKey, proxy);
         info.insert(Error::UnderlyingErrorKey,
             QVariant::fromValue(makeError(Error::POSIXDomain, ETIMEDOUT, QStringLiteral("Connection timed out"))));
         fail(std::make_shared<Error>(Error::URLDomain, URLError::TimedOut, info));

@@ -92,7 +92,8 @@ public:
 // store (and the authorities the application trusts) and the host name; there is no way to switch
 // that off. Only http and https addresses are fetched. At most one of finish and failure is
 // reported, and nothing after cancel(). The connections of a thread's requests are kept between
-// them, and HTTP/2 is spoken where the server offers it. Only a GET, HEAD or OPTIONS may go out
+// them, and HTTP/2 is spoken where the server offers it (one request at a time on a connection, so
+// that a reader who falls behind holds its own server back). Only a GET, HEAD or OPTIONS may go out
 // twice; any other request goes over a fresh connection and reaches the server at most once, the
 // rounds of a log-in included: when its connection is lost after it went out, it fails with
 // NetworkConnectionLost and is never sent again. Each request asks

@@ -1,5 +1,9 @@
 #include "MPCPOperation.h"
 
+#include "platform/RunLoop.h"
+
+#include <QtCore/QPointer>
+
 #include <chrono>
 
 MPCPOperation::MPCPOperation() = default;
@@ -21,11 +25,21 @@ void MPCPOperation::start()
 {
     cancelPendingStart();
     const std::weak_ptr<bool> alive = m_alive;
-    m_pendingStart = platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [this, alive] {
-        if (alive.expired())
+    // The start runs on this thread, where the operation may also be ended: a clock that fires
+    // its work on another thread hands it over here rather than race the operation's end.
+    const QPointer<platform::RunLoop> loop = platform::RunLoop::current();
+    m_pendingStart = platform::Scheduler::current().schedule(std::chrono::milliseconds(0), nullptr, [this, alive, loop] {
+        if (!loop)
             return;
-        m_pendingStart = 0;
-        delayedStart();
+        QMetaObject::invokeMethod(
+            loop.data(),
+            [this, alive] {
+                if (alive.expired())
+                    return;
+                m_pendingStart = 0;
+                delayedStart();
+            },
+            Qt::AutoConnection);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "MailTransport.h"
 
+#include "platform/HTTPProxyChoice.h"
 #include "platform/Scheduler.h"
 #include "platform/TrustedAuthorities.h"
 
@@ -455,14 +456,19 @@ bool MailTransport::perform(
         // Implicit TLS comes with the scheme; the upgrade, when asked for, is required: no fallback
         // to plain text inside the session.
         const bool upgrade = m_security == Security::UpgradeWhenOffered && !m_plainSession;
-        curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(upgrade ? CURLUSESSL_ALL : CURLUSESSL_NONE));
         d->authorities = ApplicationAuthorities::current();
-        if (!ApplicationAuthorities::requireVerifiedPeers(d->easy, &d->authorities)) {
+        // A proxy of the environment gets its log-in only in a scheme it offered.
+        if (curl_easy_setopt(d->easy, CURLOPT_USE_SSL, long(upgrade ? CURLUSESSL_ALL : CURLUSESSL_NONE)) != CURLE_OK
+            || !ApplicationAuthorities::requireVerifiedPeers(d->easy, &d->authorities)
+            || curl_easy_setopt(d->easy, CURLOPT_PROXY_SSL_VERIFYPEER, 1L) != CURLE_OK
+            || curl_easy_setopt(d->easy, CURLOPT_PROXY_SSL_VERIFYHOST, 2L) != CURLE_OK
+            || curl_easy_setopt(d->easy, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM))
+                != CURLE_OK) {
             // Never used unverified.
             d->close();
             m_lastError.clear();
             m_lastErrorCode = int(CURLE_SSL_ENGINE_INITFAILED);
-            m_lastReason = QStringLiteral("Certificate verification could not be set up");
+            m_lastReason = QStringLiteral("TLS and its certificate checks could not be set up");
             return false;
         }
         curl_easy_setopt(d->easy, CURLOPT_ERRORBUFFER, d->errorBuffer);
@@ -591,7 +597,8 @@ bool MailTransport::perform(
     if (result != CURLE_OK || d->writeFailed) {
         m_lastError = QString::fromUtf8(d->lastAnswer);
         m_lastErrorCode = d->writeFailed ? int(CURLE_WRITE_ERROR) : int(result);
-        QString reason = QString::fromUtf8(d->errorBuffer).trimmed();
+        // curl may quote a proxy's address whole: its credential stays out.
+        QString reason = HTTPProxyChoice::withoutCredentials(QString::fromUtf8(d->errorBuffer).trimmed());
         if (reason.isEmpty())
             reason = QString::fromUtf8(curl_easy_strerror(result));
         if (!m_lastError.isEmpty())

@@ -4,8 +4,10 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QMessageAuthenticationCode>
 #include <QtCore/QPair>
 #include <QtCore/QPointer>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtNetwork/QTcpServer>
@@ -295,38 +297,112 @@ inline quint32 littleEndian(const QByteArray &bytes, qsizetype at, int size)
     return value;
 }
 
-// A challenge (Type 2) of the least a client needs: Unicode and NTLM, the 8-byte server
-// challenge, no target name or information.
-inline QByteArray ntlmChallengeField()
+// A protection space of NTLM that takes NTLMv2 only: a Type 1 gets a Type 2 with a fresh server
+// challenge for its connection, and a Type 3 counts on that connection only, once, when it names
+// the user and domain and its NT response is the one the password gives for that challenge.
+class NTLMSpace
 {
-    QByteArray message("NTLMSSP\0", 8);
-    message += QByteArray("\x02\0\0\0", 4);
-    message += QByteArray("\0\0\0\0\x20\0\0\0", 8); // target name: empty, at the end
-    message += QByteArray("\x01\x02\0\0", 4); // flags: Unicode, NTLM
-    message += QByteArray("\x01\x23\x45\x67\x89\xab\xcd\xef", 8);
-    return "WWW-Authenticate: NTLM " + message.toBase64();
-}
+public:
+    NTLMSpace(QString user, QString domain, QString password)
+        : m_user(std::move(user))
+        , m_domain(std::move(domain))
+        , m_password(std::move(password))
+    { }
 
-// Whether a Type 3 message is well formed and names the user: every buffer it points at lies
-// inside it, and its NT response has at least the 24 bytes of a response.
-inline bool ntlmAuthenticates(const QByteArray &message, const QString &user)
-{
-    if (message.size() < 64)
-        return false;
-    for (qsizetype field = 12; field <= 52; field += 8) {
-        const quint32 length = littleEndian(message, field, 2);
-        const quint32 offset = littleEndian(message, field + 4, 4);
-        if (length && (offset < 64 || qint64(offset) + length > message.size()))
-            return false;
+    // A WWW-Authenticate field with a Type 2 for the connection: Unicode, NTLM, extended session
+    // security and target information, which a client answers with NTLMv2; the domain as target
+    // name.
+    QByteArray challengeField(int connection)
+    {
+        QByteArray challenge;
+        const quint64 random = QRandomGenerator::global()->generate64();
+        for (int i = 0; i < 8; ++i)
+            challenge += char(random >> (8 * i));
+        m_challenges.insert(connection, challenge);
+
+        constexpr quint32 Unicode = 0x1, RequestTarget = 0x4, NTLM = 0x200, TargetTypeDomain = 0x10000,
+                          ExtendedSessionSecurity = 0x80000, TargetInfo = 0x800000;
+        constexpr qsizetype HeadSize = 48; // up to the target information's buffer, no version
+        const QByteArray name = utf16le(m_domain);
+        const QByteArray info = avPair(2, name) + avPair(1, utf16le(QStringLiteral("PRINTSRV"))) + avPair(0, {});
+        QByteArray message("NTLMSSP\0", 8);
+        message += le(2, 4);
+        message += securityBuffer(name.size(), HeadSize);
+        message += le(Unicode | RequestTarget | NTLM | TargetTypeDomain | ExtendedSessionSecurity | TargetInfo, 4);
+        message += challenge;
+        message += QByteArray(8, '\0');
+        message += securityBuffer(info.size(), HeadSize + name.size());
+        message += name + info;
+        return "WWW-Authenticate: NTLM " + message.toBase64();
     }
-    if (littleEndian(message, 20, 2) < 24)
-        return false;
-    const QByteArray name = message.mid(littleEndian(message, 40, 4), littleEndian(message, 36, 2));
-    const bool unicode = littleEndian(message, 60, 4) & 1;
-    const QString named = unicode
-        ? QString::fromUtf16(reinterpret_cast<const char16_t *>(name.constData()), name.size() / 2)
-        : QString::fromLatin1(name);
-    return named == user;
-}
+
+    // Whether the request's Type 3 answers the challenge its connection holds; that challenge is
+    // used up either way.
+    bool accepts(const WireRequest &request)
+    {
+        const NTLMMessage message = ntlmMessage(request.field("Authorization"));
+        if (message.type != 3)
+            return false;
+        if (!m_challenges.contains(request.connection))
+            return false;
+        const QByteArray challenge = m_challenges.take(request.connection);
+        const QByteArray &bytes = message.bytes;
+        if (bytes.size() < 64)
+            return false;
+        for (qsizetype field = 12; field <= 52; field += 8) {
+            const quint32 length = littleEndian(bytes, field, 2);
+            const quint32 offset = littleEndian(bytes, field + 4, 4);
+            if (length && (offset < 64 || qint64(offset) + length > bytes.size()))
+                return false;
+        }
+        const auto buffer = [&](qsizetype field) {
+            return bytes.mid(littleEndian(bytes, field + 4, 4), littleEndian(bytes, field, 2));
+        };
+        // The Type 2 offered Unicode only, so names come in UTF-16LE.
+        const QByteArray domain = buffer(28);
+        if (!(littleEndian(bytes, 60, 4) & 1) || buffer(36) != utf16le(m_user) || domain != utf16le(m_domain))
+            return false;
+
+        // NT response: NTProofStr (16 bytes), then the blob: RespType 1, HiRespType 1, reserved,
+        // time stamp, client challenge, reserved, the AV pairs ending with MsvAvEOL.
+        const QByteArray response = buffer(20);
+        if (response.size() < 16 + 28 + 4 || response.at(16) != 1 || response.at(17) != 1)
+            return false;
+        const QByteArray blob = response.mid(16);
+        const QByteArray ntowf = QMessageAuthenticationCode::hash(utf16le(m_user.toUpper()) + domain,
+            QCryptographicHash::hash(utf16le(m_password), QCryptographicHash::Md4), QCryptographicHash::Md5);
+        const QByteArray proof = QMessageAuthenticationCode::hash(challenge + blob, ntowf, QCryptographicHash::Md5);
+        return response.left(16) == proof;
+    }
+
+private:
+    static QByteArray le(quint32 value, int size)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += char(value >> (8 * i));
+        return bytes;
+    }
+    static QByteArray securityBuffer(qsizetype length, qsizetype offset)
+    {
+        return le(quint32(length), 2) + le(quint32(length), 2) + le(quint32(offset), 4);
+    }
+    static QByteArray avPair(quint16 id, const QByteArray &value)
+    {
+        return le(id, 2) + le(quint32(value.size()), 2) + value;
+    }
+    static QByteArray utf16le(const QString &text)
+    {
+        QByteArray bytes;
+        for (const QChar c : text)
+            bytes += le(c.unicode(), 2);
+        return bytes;
+    }
+
+    QString m_user;
+    QString m_domain;
+    QString m_password;
+    QHash<int, QByteArray> m_challenges; // by connection: NTLM authenticates a connection
+};
 
 } // namespace scripted

@@ -5,10 +5,15 @@
 #include "TestSupport.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 // Named: the test sources are compiled in batches, where names of other files' anonymous
 // namespaces would meet these.
@@ -20,6 +25,7 @@ using scripted::WireRequest;
 
 const QString User = QStringLiteral("ann");
 const QString Password = QStringLiteral("s3cret");
+const QString Domain = QStringLiteral("OFFICE");
 constexpr int EndLimitMs = 20000;
 
 // Everything a connection told, and the credential it answers every challenge with.
@@ -129,7 +135,7 @@ TEST(URLConnectionAtMostOnce, ARequestIsNotSentAgainWhenItsConnectionIsLost)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         scripted::DigestSpace digest(User.toLatin1(), Password.toLatin1(), "Print jobs");
-        QSet<int> holdingType2; // connections whose NTLM challenge awaits its answer
+        scripted::NTLMSpace ntlm(User, Domain, Password);
         int refused = 0;
         QList<WireRequest> acted;
         ScriptedHttpServer server([&](const WireRequest &request, QTcpSocket *socket) {
@@ -145,13 +151,11 @@ TEST(URLConnectionAtMostOnce, ARequestIsNotSentAgainWhenItsConnectionIsLost)
             if (row.guard == Guard::NTLM) {
                 const scripted::NTLMMessage message = scripted::ntlmMessage(request.field("Authorization"));
                 if (message.type == 1) {
-                    holdingType2.insert(request.connection);
-                    socket->write(scripted::answer(401, "Unauthorized", "denied", { scripted::ntlmChallengeField() }));
+                    socket->write(
+                        scripted::answer(401, "Unauthorized", "denied", { ntlm.challengeField(request.connection) }));
                     return After::KeepOpen;
                 }
-                // NTLM authenticates the connection: the answer counts only where its challenge went.
-                const bool challenged = holdingType2.remove(request.connection);
-                if (message.type != 3 || !challenged || !scripted::ntlmAuthenticates(message.bytes, User)) {
+                if (!ntlm.accepts(request)) {
                     ++refused;
                     socket->write(scripted::answer(401, "Unauthorized", "denied", { "WWW-Authenticate: NTLM" }));
                     return After::KeepOpen;
@@ -183,7 +187,9 @@ TEST(URLConnectionAtMostOnce, ARequestIsNotSentAgainWhenItsConnectionIsLost)
                 request.setValue(QStringLiteral("application/x-www-form-urlencoded"), QStringLiteral("Content-Type"));
             }
             Recorder recorder;
-            recorder.credential = platform::URLCredential { User, Password };
+            // An NTLM user names its domain before a backslash.
+            const QString user = row.guard == Guard::NTLM ? Domain + QLatin1Char('\\') + User : User;
+            recorder.credential = platform::URLCredential { user, Password };
             run(request, recorder);
             outcome = recorder.outcome();
             code = recorder.error ? recorder.error->code() : 0;
@@ -222,6 +228,50 @@ TEST(URLConnectionAtMostOnce, ARequestIsNotSentAgainWhenItsConnectionIsLost)
             }
         }
     }
+}
+
+// A GET whose connection is lost before any answer goes out once more, and no more: with three
+// kept connections to the server, each of which it drops once it has read the GET, two copies
+// arrive and the caller hears of the lost connection.
+TEST(URLConnectionAtMostOnce, AGetGoesOutOnceMoreAtMost)
+{
+    QList<QPointer<QTcpSocket>> waiting;
+    int fetches = 0;
+    ScriptedHttpServer server([&](const WireRequest &request, QTcpSocket *socket) {
+        if (request.target == "/warm") {
+            // Three at once, each on a connection of its own, answered together.
+            waiting << socket;
+            if (waiting.size() == 3) {
+                for (const QPointer<QTcpSocket> &held : std::as_const(waiting)) {
+                    if (held)
+                        held->write(scripted::answer(200, "OK", "warm"));
+                }
+            }
+            return After::KeepOpen;
+        }
+        ++fetches;
+        return After::Close;
+    });
+    ASSERT_TRUE(server.isListening());
+    {
+        Recorder warm[3];
+        std::vector<std::unique_ptr<platform::URLConnection>> connections;
+        for (Recorder &recorder : warm) {
+            connections.push_back(
+                std::make_unique<platform::URLConnection>(platform::URLRequest(server.url(QStringLiteral("/warm"))), &recorder));
+            connections.back()->start();
+        }
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return std::all_of(std::begin(warm), std::end(warm), [](const Recorder &r) { return r.ended; }); },
+            EndLimitMs));
+        for (const Recorder &recorder : warm)
+            ASSERT_EQ(recorder.data, "warm") << recorder.outcome().toStdString();
+    }
+    Recorder recorder;
+    run(platform::URLRequest(server.url(QStringLiteral("/jobs/J1"))), recorder);
+    EXPECT_EQ(fetches, 2) << recorder.outcome().toStdString();
+    ASSERT_TRUE(recorder.error) << recorder.outcome().toStdString();
+    EXPECT_EQ(recorder.error->code(), platform::URLError::NetworkConnectionLost);
 }
 
 // The response is told as soon as the final head has come, not with the first byte of its body:

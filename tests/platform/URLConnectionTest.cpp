@@ -2,6 +2,7 @@
 
 #include "EndlessHttpBody.h"
 #include "LocalHttpServer.h"
+#include "ScopedEnvironment.h"
 #include "TcpSink.h"
 #include "TestSupport.h"
 
@@ -1014,4 +1015,25 @@ TEST(URLConnection, RequestsToOneOriginKeepTheirConnection)
     fetch("GET", {});
     EXPECT_EQ(connections, 2);
     EXPECT_EQ(requestLines.size(), 5);
+}
+
+// A proxy in the environment that curl cannot use (an unknown scheme) fails the request at once,
+// naming the proxy without the password its address holds; nothing reaches the server.
+TEST(URLConnection, AnUnusableProxyIsNamedWithoutItsPassword)
+{
+    testsupport::LocalHttpServer server;
+    std::vector<std::unique_ptr<testsupport::ScopedEnvironment>> scope;
+    for (const char *name : { "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY" })
+        scope.push_back(std::make_unique<testsupport::ScopedEnvironment>(name, QByteArray()));
+    scope.push_back(std::make_unique<testsupport::ScopedEnvironment>("http_proxy", "htp://ann:TopSecret99@127.0.0.1:9"));
+    AnswerRecorder recorder;
+    platform::URLConnection connection(platform::URLRequest(server.url(QStringLiteral("/page"))), &recorder);
+    connection.start();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder.ended; }));
+    ASSERT_TRUE(recorder.error);
+    EXPECT_EQ(recorder.error->code(), platform::URLError::CannotConnectToHost);
+    EXPECT_EQ(recorder.error->userInfo().value(platform::ErrorFailingProxyKey).toString(), QStringLiteral("127.0.0.1:9"));
+    EXPECT_FALSE(recorder.error->localizedDescription().contains(QLatin1String("TopSecret99")))
+        << recorder.error->localizedDescription().toStdString();
+    EXPECT_EQ(server.requestCount(), 0);
 }

@@ -96,22 +96,8 @@ bool ForwardProxy::startOnce(
             *why = QStringLiteral("tinyproxy did not start");
         return false;
     }
-    LoopbackPortOwner owner = LoopbackPortOwner::Nobody;
-    waitUntil(
-        [&] {
-            if (m_process.state() != QProcess::Running)
-                return true;
-            owner = loopbackPortOwner(m_process.processId(), m_port);
-            return owner != LoopbackPortOwner::Nobody;
-        },
-        15000);
-    if (m_process.state() == QProcess::Running && owner == LoopbackPortOwner::Process)
-        return true;
-    const QString said = log() + QString::fromUtf8(m_process.readAll());
-    *portTaken = owner == LoopbackPortOwner::Other || said.contains(QStringLiteral("Address already in use"));
-    if (why)
-        *why = QStringLiteral("tinyproxy is not listening on port %1: %2").arg(m_port).arg(said.right(600));
-    return false;
+    return waitUntilProgramListens(
+        m_process, QStringLiteral("tinyproxy"), m_port, 15000, [this] { return log(); }, why, portTaken);
 }
 
 void ForwardProxy::stop()

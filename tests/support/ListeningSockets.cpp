@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QSet>
 #include <QtCore/QtEndian>
 
@@ -108,6 +109,27 @@ QList<quint16> loopbackPortsOf(qint64 pid)
             ports.append(socket.port);
     }
     return ports;
+}
+
+bool waitUntilProgramListens(QProcess &process, const QString &name, quint16 port, int waitMs,
+    const std::function<QString()> &log, QString *why, bool *portTaken)
+{
+    LoopbackPortOwner owner = LoopbackPortOwner::Nobody;
+    waitUntil(
+        [&] {
+            if (process.state() != QProcess::Running)
+                return true;
+            owner = loopbackPortOwner(process.processId(), port);
+            return owner != LoopbackPortOwner::Nobody;
+        },
+        waitMs);
+    if (process.state() == QProcess::Running && owner == LoopbackPortOwner::Process)
+        return true;
+    const QString said = log() + QString::fromUtf8(process.readAll());
+    *portTaken = owner == LoopbackPortOwner::Other || said.contains(QStringLiteral("Address already in use"));
+    if (why)
+        *why = QStringLiteral("%1 is not listening on port %2: %3").arg(name).arg(port).arg(said.right(800));
+    return false;
 }
 
 } // namespace testsupport

@@ -130,22 +130,8 @@ bool SquidProxy::startOnce(const QList<quint16> &connectPorts, QString *why, boo
             *why = QStringLiteral("squid did not start: %1").arg(m_process.errorString());
         return false;
     }
-    LoopbackPortOwner owner = LoopbackPortOwner::Nobody;
-    waitUntil(
-        [&] {
-            if (m_process.state() != QProcess::Running)
-                return true;
-            owner = loopbackPortOwner(m_process.processId(), m_port);
-            return owner != LoopbackPortOwner::Nobody;
-        },
-        30000);
-    if (m_process.state() == QProcess::Running && owner == LoopbackPortOwner::Process)
-        return true;
-    const QString said = cacheLog() + QString::fromUtf8(m_process.readAll());
-    *portTaken = owner == LoopbackPortOwner::Other || said.contains(QStringLiteral("Address already in use"));
-    if (why)
-        *why = QStringLiteral("squid is not listening on port %1: %2").arg(m_port).arg(said.right(800));
-    return false;
+    return waitUntilProgramListens(
+        m_process, QStringLiteral("squid"), m_port, 30000, [this] { return cacheLog(); }, why, portTaken);
 }
 
 void SquidProxy::stop()

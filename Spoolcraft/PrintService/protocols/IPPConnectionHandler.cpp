@@ -273,11 +273,11 @@ ErrorPtr IPPConnectionHandler::IPPErrorForNSURLError(const ErrorPtr &error)
     const bool isURLError = error && error->domain() == platform::Error::URLDomain;
     const QVariantMap userInfo = isURLError ? error->userInfo() : QVariantMap();
     const QVariant proxy = userInfo.value(platform::ErrorFailingProxyKey);
-    // A proxy that asks for a log-in fails the connection, yet it is the same refusal as a 407
-    // answer: the proxy stays named beside it, as nothing beneath carries it.
+    // A proxy that asks for a log-in fails the connection, yet it is the same refusal as a 407 (or
+    // 401) answer: the proxy stays named beside it, as nothing beneath carries it.
     bool isStatus = false;
     const int proxyStatus = userInfo.value(platform::ErrorFailingProxyStatusKey).toInt(&isStatus);
-    if (isStatus && proxyStatus == 407) {
+    if (isStatus && (proxyStatus == 407 || proxyStatus == 401)) {
         const ErrorPtr refused = IPPErrorForHTTPErrorCode(proxyStatus);
         QVariantMap info = refused->userInfo();
         if (proxy.isValid())

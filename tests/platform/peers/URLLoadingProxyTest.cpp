@@ -39,10 +39,10 @@ private:
 enum class Through { None, Open, Guarded };
 
 // What the caller gets: the page; CannotConnectToHost with a description that names the proxy when
-// the proxy refused (over plain http too: its 407 is not the server's answer); or, where tinyproxy refuses a wrong
-// log-in with 401 as if it were the server (plain http only; a 401 to CONNECT is plainly the proxy's), anything but the
-// page.
-enum class ProxyOutcome { Page, ProxyRefusal, NotThePage };
+// the proxy refused (over plain http too: its 407 is not the server's answer); or the server's
+// challenge, where tinyproxy refuses a wrong log-in to a plain-http request with 401 and
+// `WWW-Authenticate: Basic realm="Tinyproxy"` instead of 407 (a 401 to CONNECT is plainly the proxy's).
+enum class ProxyOutcome { Page, ProxyRefusal, ProxyAsServer };
 
 struct ProxyTarget
 {
@@ -62,6 +62,15 @@ QStringList withoutVersions(const QStringList &lines)
     for (const QString &line : lines)
         cut << line.left(line.lastIndexOf(QLatin1Char(' ')));
     return cut;
+}
+
+std::string spacesText(const QList<platform::URLProtectionSpace> &spaces)
+{
+    QStringList list;
+    for (const platform::URLProtectionSpace &space : spaces)
+        list << QStringLiteral("%1 %2:%3 realm \"%4\"")
+                    .arg(space.protocol, space.host, QString::number(space.port), space.realm);
+    return list.join(QStringLiteral("; ")).toStdString();
 }
 
 struct ProxyRow
@@ -153,13 +162,21 @@ void URLLoadingProxyTest::check(const ProxyRow &row)
                 loaded.error->userInfo().value(platform::ErrorFailingProxyKey).toString(), expected.hostAndPort());
             EXPECT_EQ(loaded.error->userInfo().value(platform::ErrorFailingProxyStatusKey).toInt(), target.proxyStatus);
             break;
-        case ProxyOutcome::NotThePage:
-            EXPECT_TRUE(loaded.error || loaded.status() != 200);
+        case ProxyOutcome::ProxyAsServer:
+            // Nothing tells tinyproxy's 401 from the server's: the delegate is asked once, for the
+            // server's space with the proxy's realm, and without a credential the caller gets the 401.
+            ASSERT_TRUE(loaded.finished) << (loaded.error ? qPrintable(loaded.error->localizedDescription()) : "");
+            EXPECT_EQ(loaded.responses, 1);
+            EXPECT_EQ(loaded.status(), 401);
+            EXPECT_EQ(spacesText(loaded.spaces),
+                spacesText({ { QLatin1String(target.host), address.port(), QStringLiteral("http"),
+                    QStringLiteral("Tinyproxy") } }));
+            EXPECT_EQ(loaded.failureCounts, QList<qint64> { 0 });
             break;
         }
         // The proxies' log-ins come from their settings only: the delegate is not asked for them.
-        if (target.outcome != ProxyOutcome::NotThePage) {
-            EXPECT_TRUE(loaded.spaces.isEmpty());
+        if (target.outcome != ProxyOutcome::ProxyAsServer) {
+            EXPECT_TRUE(loaded.spaces.isEmpty()) << spacesText(loaded.spaces);
         }
 
         const QString hostPort = QStringLiteral("%1:%2").arg(QLatin1String(target.host)).arg(address.port());
@@ -262,7 +279,7 @@ TEST_F(URLLoadingProxyTest, AProxyLogInComesFromItsAddress)
         { "a wrong log-in",
             { { "http_proxy", "http://{wrong}{guarded}" }, { "https_proxy", "http://{wrong}{guarded}" } },
             Through::None,
-            { { "origin.test", false, Through::Guarded, ProxyOutcome::NotThePage },
+            { { "origin.test", false, Through::Guarded, ProxyOutcome::ProxyAsServer },
                 { "origin.test", true, Through::Guarded, ProxyOutcome::ProxyRefusal, 401 } } },
         { "no log-in", { { "all_proxy", "http://{guarded}" } }, Through::None,
             { { "origin.test", false, Through::Guarded, ProxyOutcome::ProxyRefusal, 407 },

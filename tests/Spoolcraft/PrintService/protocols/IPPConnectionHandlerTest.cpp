@@ -282,6 +282,8 @@ TEST(IPPConnectionHandlerTest, ConnectionFailuresAndProxyRefusalsBecomeIPPErrors
             407, true },
         { "a proxy asks for a log-in before a tunnel",
             urlError(platform::URLError::CannotConnectToHost, secure, atProxy(407)), 0x0403, 407, true },
+        { "a proxy refuses a tunnel's log-in with 401",
+            urlError(platform::URLError::CannotConnectToHost, secure, atProxy(401)), 0x0403, 401, true },
         { "a proxy refuses the tunnel", urlError(platform::URLError::CannotConnectToHost, secure, atProxy(403)), 0x0502,
             0, true },
         { "nothing listens at the proxy",
