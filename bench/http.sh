@@ -14,10 +14,10 @@
 #     is behind, the transfer is paused and the server held back, so the two stay near each other
 #     (what is buffered is 256 KiB; the socket's buffers are the kernel's).
 #   - ours alone, two 64 MiB downloads at once over HTTP/2 on one thread: the second starts when
-#     the first's body begins, so that it rides on the first's connection, and is read at once
-#     while the first's reader turns the nested loop for 3 s (http-fetch --together): the same
-#     rise of resident memory, beside that of both read at once, and how long the second took.
-#     What a paused stream costs when another keeps its connection busy.
+#     the first's body begins and is read at once while the first's reader turns the nested loop
+#     for 3 s (http-fetch --together): the same rise of resident memory, beside that of both read
+#     at once, and how long the second took. Were they streams of one connection, the paused
+#     one's data would pile up in the process; each has a connection of its own.
 # The runs of the two sides take turns. Prints the median wall time and peak memory of each side,
 # then ours/curl. The wall time is taken around /usr/bin/time to the microsecond (its own %e counts
 # in steps of 10 ms, a fifth of curl's 200 requests); the peak memory is its %M. A missed target is
